@@ -1,0 +1,20 @@
+// The bytes of a failure report, built without touching any device.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "failure/failure.h"
+
+namespace pixpage {
+
+// "XXXX:XXXX": the program group and the failing step in upper-case hexadecimal.
+std::string format_location(Step step);
+
+// A line end, the failure's text, for run failures the location part, and a line end.
+std::string format_report(const Failure& failure);
+
+// What the low-level start-up error prints.
+std::string format_low_level_startup_error();
+
+}  // namespace pixpage

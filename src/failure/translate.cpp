@@ -1,0 +1,99 @@
+#include "failure/translate.h"
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "failure/failure.h"
+
+namespace pixpage {
+namespace {
+
+struct Row {
+  std::initializer_list<int> errnos;
+  std::uint16_t number;
+};
+
+std::uint16_t find(std::initializer_list<Row> table, int err, std::uint16_t otherwise) {
+  for (const Row& row : table) {
+    for (int candidate : row.errnos) {
+      if (candidate == err) return row.number;
+    }
+  }
+  return otherwise;
+}
+
+// Another process holds the file in a way that excludes us.
+bool is_sharing_conflict(int err) {
+  return err == ETXTBSY || err == EAGAIN || err == EWOULDBLOCK || err == EBUSY;
+}
+
+}  // namespace
+
+std::uint16_t translate_critical_error(FileCall call, int err) {
+  if (err == EIO) return call == FileCall::kWrite ? error::kDeviceFault : error::kDeviceIoError;
+  return find(
+      {
+          {{EROFS}, error::kPermissionDenied},  // write-protected medium
+          {{ENXIO, ENODEV}, error::kDeviceUnavailable},
+          {{ENOMEDIUM}, error::kDiskNotReady},
+          {{EMEDIUMTYPE}, error::kDiskMediaError},
+      },
+      err, 0);
+}
+
+std::uint16_t translate_file_call_error(FileCall call, int err) {
+  if (call == FileCall::kCurrentDirectory) return error::kDeviceUnavailable;
+  if (std::uint16_t device = translate_critical_error(call, err)) return device;
+  if (is_sharing_conflict(err) && call != FileCall::kSeek) return error::kPermissionDenied;
+
+  switch (call) {
+    case FileCall::kOpenList:
+      return find(
+          {
+              {{ENOENT}, error::kFileNotFound},
+              {{ENOTDIR, ELOOP, ENAMETOOLONG}, error::kPathNotFound},
+              {{EACCES, EPERM}, error::kPathFileAccess},
+              {{ENOMEM}, error::kOutOfMemory},
+          },
+          err, error::kFileNotFound);
+    case FileCall::kOpenPage:
+      return find(
+          {
+              {{ENOTDIR, ELOOP, ENAMETOOLONG}, error::kPathNotFound},
+              {{ENOMEM}, error::kOutOfMemory},
+          },
+          err, error::kPathFileAccess);
+    case FileCall::kCreatePage:
+      return find(
+          {
+              {{ENOSPC, EDQUOT, EMLINK}, error::kTooManyFiles},
+              {{ENOTDIR, ELOOP, ENAMETOOLONG}, error::kPathNotFound},
+              {{ENOMEM}, error::kOutOfMemory},
+          },
+          err, error::kPathFileAccess);
+    case FileCall::kSeek:
+      return error::kBadRecordNumber;
+    case FileCall::kWrite:
+      return find(
+          {
+              {{ENOSPC, EDQUOT, EFBIG}, error::kDiskFull},
+              {{ESPIPE, EINVAL, EOVERFLOW}, error::kBadRecordNumber},
+          },
+          err, error::kPathFileAccess);
+    case FileCall::kRead:
+    case FileCall::kClose:
+    case FileCall::kCurrentDirectory:
+      break;
+  }
+  return error::kPathFileAccess;
+}
+
+bool page_open_creates(int err) {
+  return err == ENOENT;
+}
+
+bool page_open_falls_back(int err) {
+  return err == EACCES || err == EPERM;
+}
+
+}  // namespace pixpage

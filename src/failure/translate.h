@@ -1,0 +1,35 @@
+// Which error number a failing system call stands for. The platform layer only reports errno
+// values; every decision about their meaning is made here.
+#pragma once
+
+#include <cstdint>
+
+namespace pixpage {
+
+// The situation a call failed in; the same errno can mean different things in each.
+enum class FileCall {
+  kCurrentDirectory,  // finding out the current directory before a file is opened
+  kOpenList,
+  kOpenPage,    // every access of the fallback chain refused, or a refusal with no fallback
+  kCreatePage,  // the page file did not exist and could not be made
+  kSeek,
+  kRead,
+  kWrite,
+  kClose,
+};
+
+// A condition of the drive or medium rather than of the file, whatever the call; 0 if none.
+std::uint16_t translate_critical_error(FileCall call, int err);
+
+// The error number for `err` in `call`: a device condition first, then a sharing or lock
+// conflict, then what the call itself means.
+std::uint16_t translate_file_call_error(FileCall call, int err);
+
+// Whether a failure to open the page means that it does not exist yet and is to be created.
+bool page_open_creates(int err);
+
+// Whether a refusal to open the page for reading and writing should be retried with less
+// access.
+bool page_open_falls_back(int err);
+
+}  // namespace pixpage

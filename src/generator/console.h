@@ -1,0 +1,21 @@
+// Where the run's message lines go: the terminal screen, or a redirected standard output.
+#pragma once
+
+#include <string_view>
+
+namespace pixpage {
+
+// CGA text-mode colour numbers that the run uses.
+inline constexpr int kLightGrey = 7;
+inline constexpr int kYellow = 14;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Shows `text` and ends the line. Never fails: output that cannot be written is dropped.
+  virtual void write_line(std::string_view text) = 0;
+  // Text written afterwards has this foreground; the background stays.
+  virtual void set_colour(int foreground) = 0;
+};
+
+}  // namespace pixpage

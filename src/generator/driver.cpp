@@ -1,0 +1,26 @@
+#include "generator/driver.h"
+
+namespace pixpage {
+
+void Driver::run() {
+  list_.open(files_);
+  if (list_.size() < kMinimumListSize) {
+    console_.write_line(kEmptyListMessage);
+  } else {
+    page_.open(files_);
+    while (!list_.at_end()) page_.write_entry(list_.read_name());
+    page_.write_footer(clock_.today());
+    console_.set_colour(kYellow);
+    console_.write_line(kClosingMessage);
+    console_.set_colour(kLightGrey);
+    page_.close();
+  }
+  list_.close();
+}
+
+void Driver::close_after_failure() {
+  page_.release();
+  list_.release();
+}
+
+}  // namespace pixpage

@@ -1,0 +1,165 @@
+#include "generator/list_reader.h"
+
+#include <new>
+
+#include "failure/translate.h"
+
+namespace pixpage {
+namespace {
+
+constexpr int kCarriageReturn = 0x0D;
+constexpr int kLineFeed = 0x0A;
+constexpr int kComma = ',';
+constexpr int kQuote = '"';
+constexpr int kSpace = ' ';
+constexpr int kTab = '\t';
+constexpr int kNul = 0x00;
+
+}  // namespace
+
+void ListReader::open(platform::FileSystem& files) {
+  if (int err = files.check_current_directory()) {
+    raise_failure(translate_file_call_error(FileCall::kCurrentDirectory, err), Step::kOpenList);
+  }
+  platform::OpenResult opened = files.open(kFileName, platform::Access::kReadOnly);
+  if (!opened.file) {
+    raise_failure(translate_file_call_error(FileCall::kOpenList, opened.error), Step::kOpenList);
+  }
+  open(std::move(opened.file));
+}
+
+void ListReader::open(std::unique_ptr<platform::File> file) {
+  file_ = std::move(file);
+  valid_ = next_ = 0;
+  end_seen_ = false;
+  try {
+    // Room for the longest raw name up front, so that reading never allocates.
+    raw_.reserve(kMaxRawName + 1);
+  } catch (const std::bad_alloc&) {
+    raise_failure(error::kOutOfMemory, Step::kOpenList);
+  }
+}
+
+std::int64_t ListReader::size() {
+  const platform::IoResult here = file_->seek(0, platform::Whence::kCurrent);
+  if (!here.ok())
+    raise_failure(translate_file_call_error(FileCall::kSeek, here.error), Step::kListSize);
+  const platform::IoResult end = file_->seek(0, platform::Whence::kEnd);
+  if (!end.ok())
+    raise_failure(translate_file_call_error(FileCall::kSeek, end.error), Step::kListSize);
+  const platform::IoResult back = file_->seek(here.value, platform::Whence::kStart);
+  if (!back.ok())
+    raise_failure(translate_file_call_error(FileCall::kSeek, back.error), Step::kListSize);
+  return end.value;
+}
+
+int ListReader::refill_and_take(Step step) {
+  if (end_seen_) return kEndOfData;
+  const platform::IoResult got = file_->read(buffer_);
+  if (!got.ok()) raise_failure(translate_file_call_error(FileCall::kRead, got.error), step);
+  if (got.value == 0) {
+    end_seen_ = true;
+    return kEndOfData;
+  }
+  valid_ = static_cast<std::size_t>(got.value);
+  next_ = 0;
+  return take(step);
+}
+
+bool ListReader::at_end() {
+  if (end_seen_) return true;
+  if (take(Step::kListAtEnd) == kEndOfData) return true;
+  put_back();
+  return false;
+}
+
+void ListReader::append(int byte) {
+  if (raw_.size() >= kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
+  raw_.push_back(static_cast<char>(byte));
+}
+
+std::string_view ListReader::read_name() {
+  raw_.clear();
+  int byte = take(Step::kReadName);
+  while (byte == kSpace) byte = take(Step::kReadName);
+  if (byte == kEndOfData) raise_failure(error::kInputPastEnd, Step::kReadName);
+
+  if (byte == kQuote) {
+    append(byte);
+    for (;;) {
+      byte = take(Step::kReadName);
+      if (byte == kEndOfData) return trimmed_name();
+      if (byte == kQuote) break;
+      if (byte != kNul) append(byte);
+    }
+    finish_quoted_name();
+    return trimmed_name();
+  }
+
+  for (;;) {
+    switch (byte) {
+      case kEndOfData:
+      case kComma:
+        return trimmed_name();
+      case kCarriageReturn:
+        finish_line_end();
+        return trimmed_name();
+      case kLineFeed:
+        // A line feed separates nothing, and neither does a carriage return right after it.
+        do {
+          byte = take(Step::kReadName);
+        } while (byte == kLineFeed);
+        if (byte == kCarriageReturn) byte = take(Step::kReadName);
+        continue;
+      case kNul:
+        break;
+      default:
+        append(byte);
+        break;
+    }
+    byte = take(Step::kReadName);
+  }
+}
+
+// After a closing quote: blanks, then a separator or the start of the next name.
+void ListReader::finish_quoted_name() {
+  int byte = take(Step::kReadName);
+  while (byte == kSpace) byte = take(Step::kReadName);
+  if (byte == kCarriageReturn) {
+    finish_line_end();
+  } else if (byte != kComma && byte != kEndOfData) {
+    put_back();
+  }
+}
+
+// A carriage return ends the name together with one line feed right after it.
+void ListReader::finish_line_end() {
+  const int byte = take(Step::kReadName);
+  if (byte != kLineFeed && byte != kEndOfData) put_back();
+}
+
+std::string_view ListReader::trimmed_name() const {
+  std::string_view name{raw_};
+  std::size_t start = 0;
+  while (start < name.size() && (name[start] == kSpace || name[start] == kTab)) ++start;
+  name.remove_prefix(start);
+  if (!name.empty() && name.front() == kQuote) {
+    name.remove_prefix(1);
+    return name.substr(0, name.find(static_cast<char>(kQuote)));
+  }
+  while (!name.empty() && name.back() == kSpace) name.remove_suffix(1);
+  return name;
+}
+
+void ListReader::close() {
+  const int err = file_->close();
+  file_.reset();
+  if (err) raise_failure(translate_file_call_error(FileCall::kClose, err), Step::kCloseList);
+}
+
+void ListReader::release() {
+  if (file_) file_->close();
+  file_.reset();
+}
+
+}  // namespace pixpage

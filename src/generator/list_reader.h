@@ -1,0 +1,73 @@
+// Reads the list file name by name.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "failure/failure.h"
+#include "platform/file.h"
+
+namespace pixpage {
+
+class ListReader {
+ public:
+  static constexpr std::string_view kFileName = "giffar.txt";
+  static constexpr std::size_t kBlockSize = 512;
+  static constexpr std::size_t kMaxRawName = 32766;
+
+  // Opens the list file for reading; it must exist and is never created or written.
+  void open(platform::FileSystem& files);
+  // Adopts a file that is already open, for callers that supply their own.
+  void open(std::unique_ptr<platform::File> file);
+
+  // The size of the file in bytes, without moving the read position.
+  std::int64_t size();
+  // True when no data is left; consumes nothing.
+  bool at_end();
+  // The next name. The view stays valid until the next call on this reader.
+  std::string_view read_name();
+  void close();
+  // Releases the file after a failure has been reported, without reporting anything more.
+  void release();
+
+  bool is_open() const { return file_ != nullptr; }
+
+ private:
+  static constexpr int kEndOfData = -1;
+
+  // The next byte (0..255), or kEndOfData. `step` names the operation for a failing read.
+  int take(Step step) {
+    if (next_ < valid_) {
+      const auto byte = static_cast<unsigned char>(buffer_[next_]);
+      if (byte != kEndOfFileMark) {
+        ++next_;
+        return byte;
+      }
+      end_seen_ = true;
+      return kEndOfData;
+    }
+    return refill_and_take(step);
+  }
+  int refill_and_take(Step step);
+  // Gives back the byte just taken.
+  void put_back() { --next_; }
+  void append(int byte);
+  void finish_quoted_name();
+  void finish_line_end();
+  std::string_view trimmed_name() const;
+
+  static constexpr unsigned char kEndOfFileMark = 0x1A;
+
+  std::unique_ptr<platform::File> file_;
+  std::array<char, kBlockSize> buffer_{};
+  std::size_t valid_ = 0;
+  std::size_t next_ = 0;
+  bool end_seen_ = false;
+  std::string raw_;
+};
+
+}  // namespace pixpage

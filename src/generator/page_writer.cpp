@@ -1,0 +1,78 @@
+#include "generator/page_writer.h"
+
+#include <new>
+
+#include "failure/translate.h"
+#include "generator/page_format.h"
+
+namespace pixpage {
+
+void PageWriter::open(platform::FileSystem& files) {
+  if (int err = files.check_current_directory()) {
+    raise_failure(translate_file_call_error(FileCall::kCurrentDirectory, err), Step::kOpenPage);
+  }
+  platform::OpenResult opened = files.open(kFileName, platform::Access::kReadWrite);
+  if (!opened.file && page_open_creates(opened.error)) {
+    opened = files.create(kFileName);
+    if (!opened.file) {
+      raise_failure(translate_file_call_error(FileCall::kCreatePage, opened.error),
+                    Step::kOpenPage);
+    }
+  }
+  // A page we may not both read and write is still opened with what access we have; a page
+  // that can only be read then fails at its first block and is left as it was.
+  if (!opened.file && page_open_falls_back(opened.error)) {
+    opened = files.open(kFileName, platform::Access::kWriteOnly);
+  }
+  if (!opened.file && page_open_falls_back(opened.error)) {
+    opened = files.open(kFileName, platform::Access::kReadOnly);
+  }
+  if (!opened.file) {
+    raise_failure(translate_file_call_error(FileCall::kOpenPage, opened.error), Step::kOpenPage);
+  }
+  file_ = std::move(opened.file);
+  position_ = 1;
+}
+
+void PageWriter::write_entry(std::string_view name) {
+  try {
+    build_entry_block(block_, name);
+  } catch (const std::bad_alloc&) {
+    raise_failure(error::kOutOfStringSpace, Step::kWriteEntry);
+  }
+  write_block(Step::kWriteEntry);
+}
+
+void PageWriter::write_footer(const platform::Date& date) {
+  try {
+    build_footer_block(block_, date);
+  } catch (const std::bad_alloc&) {
+    raise_failure(error::kOutOfStringSpace, Step::kWriteFooter);
+  }
+  write_block(Step::kWriteFooter);
+}
+
+void PageWriter::write_block(Step step) {
+  if (block_.size() > kMaxBlockSize) raise_failure(error::kIllegalFunctionCall, step);
+  if (position_ < 1) raise_failure(error::kBadRecordNumber, step);
+  const platform::IoResult wrote = file_->write_at(block_, position_ - 1);
+  if (!wrote.ok()) raise_failure(translate_file_call_error(FileCall::kWrite, wrote.error), step);
+  if (static_cast<std::size_t>(wrote.value) < block_.size()) {
+    release();
+    raise_failure(error::kDiskFull, step);
+  }
+  position_ += wrote.value;
+}
+
+void PageWriter::close() {
+  const int err = file_->close();
+  file_.reset();
+  if (err) raise_failure(translate_file_call_error(FileCall::kClose, err), Step::kClosePage);
+}
+
+void PageWriter::release() {
+  if (file_) file_->close();
+  file_.reset();
+}
+
+}  // namespace pixpage

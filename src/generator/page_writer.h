@@ -1,0 +1,39 @@
+// Owns the page file and the write position; writes each block as soon as it is built.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "failure/failure.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+
+namespace pixpage {
+
+class PageWriter {
+ public:
+  static constexpr std::string_view kFileName = "mygifs.htm";
+
+  // Opens the page file, or creates it, and empties it; the write position becomes 1.
+  void open(platform::FileSystem& files);
+  void write_entry(std::string_view name);
+  void write_footer(const platform::Date& date);
+  void close();
+  // Releases the file after a failure has been reported, without reporting anything more.
+  void release();
+
+  bool is_open() const { return file_ != nullptr; }
+  // Counted from 1, as the first byte of the file.
+  std::int64_t write_position() const { return position_; }
+
+ private:
+  void write_block(Step step);
+
+  std::unique_ptr<platform::File> file_;
+  std::int64_t position_ = 1;
+  std::string block_;
+};
+
+}  // namespace pixpage

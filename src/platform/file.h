@@ -1,0 +1,54 @@
+// The file services the run needs, as thin calls that report errno values and decide nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace pixpage::platform {
+
+// A call's outcome: `value` is meaningful when `error` is 0, otherwise `error` is the errno.
+struct IoResult {
+  std::int64_t value = 0;
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+enum class Whence { kStart, kCurrent, kEnd };
+
+class File {
+ public:
+  virtual ~File() = default;
+  // One read of up to buffer.size() bytes at the current position; 0 at the end of the file.
+  virtual IoResult read(std::span<char> buffer) = 0;
+  virtual IoResult seek(std::int64_t offset, Whence whence) = 0;
+  // Hands `data` to the system at `offset`, continuing after short counts; `value` is the
+  // number of bytes stored, which is less than data.size() only when a write made no progress.
+  virtual IoResult write_at(std::string_view data, std::int64_t offset) = 0;
+  // Returns the errno of a failing close, else 0. The file is released either way.
+  virtual int close() = 0;
+};
+
+enum class Access { kReadOnly, kReadWrite, kWriteOnly };
+
+struct OpenResult {
+  std::unique_ptr<File> file;
+  int error = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file; kReadWrite and kWriteOnly also empty it.
+  virtual OpenResult open(std::string_view path, Access access) = 0;
+  // Creates the file, which must not exist yet, empty and open for reading and writing.
+  virtual OpenResult create(std::string_view path) = 0;
+  // 0 when the current directory can be found out, else the errno.
+  virtual int check_current_directory() = 0;
+};
+
+// The real file system, relative paths resolved against the current directory.
+FileSystem& posix_file_system();
+
+}  // namespace pixpage::platform

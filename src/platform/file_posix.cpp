@@ -1,0 +1,106 @@
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "platform/file.h"
+
+namespace pixpage::platform {
+namespace {
+
+class PosixFile final : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  IoResult read(std::span<char> buffer) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+      if (n >= 0) return {n, 0};
+      if (errno != EINTR) return {0, errno};
+    }
+  }
+
+  IoResult seek(std::int64_t offset, Whence whence) override {
+    const int how = whence == Whence::kStart ? SEEK_SET
+                    : whence == Whence::kEnd ? SEEK_END
+                                             : SEEK_CUR;
+    const off_t position = ::lseek(fd_, static_cast<off_t>(offset), how);
+    if (position < 0) return {0, errno};
+    return {position, 0};
+  }
+
+  IoResult write_at(std::string_view data, std::int64_t offset) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                                 static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return {static_cast<std::int64_t>(done), errno};
+      }
+      if (n == 0) break;  // no progress: the caller decides what that means
+      done += static_cast<std::size_t>(n);
+    }
+    return {static_cast<std::int64_t>(done), 0};
+  }
+
+  int close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    // Linux releases the descriptor even when close reports an error, so it is never retried.
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+OpenResult open_with(std::string_view path, int flags, mode_t mode = 0) {
+  const std::string name{path};
+  for (;;) {
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0) return {std::make_unique<PosixFile>(fd), 0};
+    if (errno != EINTR) return {nullptr, errno};
+  }
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  OpenResult open(std::string_view path, Access access) override {
+    switch (access) {
+      case Access::kReadOnly:
+        return open_with(path, O_RDONLY);
+      case Access::kReadWrite:
+        return open_with(path, O_RDWR | O_TRUNC);
+      case Access::kWriteOnly:
+        return open_with(path, O_WRONLY | O_TRUNC);
+    }
+    return {nullptr, EINVAL};
+  }
+
+  OpenResult create(std::string_view path) override {
+    return open_with(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+  }
+
+  int check_current_directory() override {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) != nullptr ? 0 : errno;
+  }
+};
+
+}  // namespace
+
+FileSystem& posix_file_system() {
+  static PosixFileSystem instance;
+  return instance;
+}
+
+}  // namespace pixpage::platform

@@ -1,0 +1,92 @@
+#include "support/memory_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace pixpage::testing {
+namespace {
+
+class MemoryFile final : public platform::File {
+ public:
+  MemoryFile(MemoryFileSystem& owner, MemoryEntry& entry, platform::Access access)
+      : owner_(owner), entry_(entry), access_(access) {
+    ++owner_.open_files;
+  }
+  ~MemoryFile() override {
+    if (open_) --owner_.open_files;
+  }
+
+  platform::IoResult read(std::span<char> buffer) override {
+    if (int err = owner_.next_fault(Call::kRead)) return {0, err};
+    if (access_ == platform::Access::kWriteOnly) return {0, EBADF};
+    const std::size_t left = entry_.bytes.size() - std::min(entry_.bytes.size(), position_);
+    const std::size_t n = std::min({buffer.size(), left, owner_.max_read});
+    std::copy_n(entry_.bytes.data() + position_, n, buffer.data());
+    position_ += n;
+    return {static_cast<std::int64_t>(n), 0};
+  }
+
+  platform::IoResult seek(std::int64_t offset, platform::Whence whence) override {
+    if (int err = owner_.next_fault(Call::kSeek)) return {0, err};
+    std::int64_t base = 0;
+    if (whence == platform::Whence::kCurrent) base = static_cast<std::int64_t>(position_);
+    if (whence == platform::Whence::kEnd) base = static_cast<std::int64_t>(entry_.bytes.size());
+    if (base + offset < 0) return {0, EINVAL};
+    position_ = static_cast<std::size_t>(base + offset);
+    return {base + offset, 0};
+  }
+
+  platform::IoResult write_at(std::string_view data, std::int64_t offset) override {
+    if (int err = owner_.next_fault(Call::kWrite)) return {0, err};
+    if (access_ == platform::Access::kReadOnly) return {0, EBADF};
+    const auto at = static_cast<std::size_t>(offset);
+    if (entry_.bytes.size() < at + data.size()) entry_.bytes.resize(at + data.size());
+    std::copy(data.begin(), data.end(), entry_.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return {static_cast<std::int64_t>(data.size()), 0};
+  }
+
+  int close() override {
+    if (open_) --owner_.open_files;
+    open_ = false;
+    return owner_.next_fault(Call::kClose);
+  }
+
+ private:
+  MemoryFileSystem& owner_;
+  MemoryEntry& entry_;
+  platform::Access access_;
+  std::size_t position_ = 0;
+  bool open_ = true;
+};
+
+}  // namespace
+
+int MemoryFileSystem::next_fault(Call call) {
+  ++calls;
+  return fault ? fault(call, calls) : 0;
+}
+
+platform::OpenResult MemoryFileSystem::open(std::string_view path, platform::Access access) {
+  if (int err = next_fault(Call::kOpen)) return {nullptr, err};
+  auto found = files.find(path);
+  if (found == files.end()) return {nullptr, ENOENT};
+  MemoryEntry& entry = found->second;
+  const bool wants_write = access != platform::Access::kReadOnly;
+  const bool wants_read = access != platform::Access::kWriteOnly;
+  if ((wants_write && !entry.writable) || (wants_read && !entry.readable)) return {nullptr, EACCES};
+  if (wants_write) entry.bytes.clear();
+  return {std::make_unique<MemoryFile>(*this, entry, access), 0};
+}
+
+platform::OpenResult MemoryFileSystem::create(std::string_view path) {
+  if (int err = next_fault(Call::kCreate)) return {nullptr, err};
+  auto [where, made] = files.try_emplace(std::string{path});
+  if (!made) return {nullptr, EEXIST};
+  return {std::make_unique<MemoryFile>(*this, where->second, platform::Access::kReadWrite), 0};
+}
+
+int MemoryFileSystem::check_current_directory() {
+  return next_fault(Call::kCheckDirectory);
+}
+
+}  // namespace pixpage::testing

@@ -1,0 +1,41 @@
+// Runs the built tool as a user would: in a directory of its own, with standard output
+// captured and no terminal.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixpage::testing {
+
+struct RunResult {
+  int exit_status = -1;  // -1 when the process did not exit normally
+  std::string output;    // standard output and standard error together
+};
+
+// Runs `argv` (the tool by default) with `dir` as its current directory, standard input from
+// /dev/null and standard output into a pipe.
+RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv = {});
+
+// A fresh directory that is removed again when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void write(std::string_view name, std::string_view bytes) const;
+  std::string read(std::string_view name) const;
+  bool exists(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace pixpage::testing
