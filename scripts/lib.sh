@@ -27,8 +27,11 @@ need_packages() {
 build() {
   local dir=$1
   shift
-  cmake -S "$repo_root" -B "$dir" -G Ninja "$@" >/dev/null &&
-    cmake --build "$dir" -- -k 0 >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
+  cmake -S "$repo_root" -B "$dir" -G Ninja "$@" >/dev/null || return 1
+  cmake --build "$dir" -- -k 0 >"$dir/build-output.log" 2>&1 || {
+    cat "$dir/build-output.log"
+    return 1
+  }
 }
 
 passed=0
