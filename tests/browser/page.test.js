@@ -4,7 +4,15 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -61,7 +69,8 @@ const names = [
 function show(bytes) {
   let out = '';
   for (const byte of bytes) {
-    out += byte >= 0x20 && byte < 0x7f ? String.fromCharCode(byte) : `\\x${byte.toString(16).padStart(2, '0')}`;
+    const printable = byte >= 0x20 && byte < 0x7f;
+    out += printable ? String.fromCharCode(byte) : `\\x${byte.toString(16).padStart(2, '0')}`;
   }
   return out;
 }
@@ -181,7 +190,9 @@ test('every link and its SRC reach the file of their name', () => {
     const path = pathBytes(url);
     return existsSync(path) ? show(path.subarray(dir.length + 1)) : `missing: ${show(path)}`;
   };
-  const links = seen.links.slice(0, names.length).map((link) => ({ href: reached(link.href), src: reached(link.src) }));
+  const links = seen.links
+    .slice(0, names.length)
+    .map((link) => ({ href: reached(link.href), src: reached(link.src) }));
   assert.deepEqual(
     links,
     names.map(({ name }) => ({ href: show(name), src: show(name) })),
