@@ -137,7 +137,7 @@ before(async () => {
   });
   writeFileSync(join(dir, 'giffar.txt'), listFile());
 
-  const before = today();
+  const dateBefore = today();
   const run = spawnSync(pixpage, [], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   assert.equal(run.status, 0, `pixpage failed: ${run.stdout}${run.stderr}`);
 
@@ -160,7 +160,7 @@ before(async () => {
     footer: document.querySelector('font')?.textContent ?? null,
   }));
   await page.screenshot({ path: screenshotPath, fullPage: true });
-  datesAround = [before, today()];
+  datesAround = [dateBefore, today()];
 });
 
 after(async () => {
