@@ -134,6 +134,8 @@ TEST(PageWriter, BlockOfMoreThan32767BytesIsNotWritten) {
       {std::string(3272, '#') + "n", 32765},
       {std::string(3272, '#') + "nn", 0},
       {std::string(3273, '#'), 0},
+      {std::string(3271, '#') + "nnnn", 32767},
+      {std::string(3272, '#') + "<", 0},         // 32,768: < takes 1 + 1 + 1 + 4 bytes
       {std::string(1636, '&'), 1636 * 20 + 41},  // &amp; in all four places
       {std::string(1637, '&'), 0},
   };
