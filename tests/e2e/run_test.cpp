@@ -250,6 +250,28 @@ TEST_F(Run, OutputToAFileHoldsTheMessageLineAlone) {
   }
 }
 
+// Files the tool opens must not take the place of a closed standard handle, or the message
+// line would land in the page.
+TEST_F(Run, ClosedStandardHandlesLeaveThePageIntact) {
+  for (const std::string closing : {"<&- >&-", "<&- >&- 2>&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    const RunResult result =
+        run("a.gif\r\n", {"/bin/sh", "-c", "exec \"$0\" " + closing, PIXPAGE_BINARY});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output, "");
+    expect_page(plain("a.gif"));
+  }
+}
+
+// A directory in place of the list is no list: the run ends before the page is touched.
+TEST_F(Run, ListThatIsADirectoryLeavesThePageAlone) {
+  std::filesystem::create_directory(dir_.path() / "giffar.txt");
+  dir_.write("mygifs.htm", "old page");
+  const RunResult result = run_in(dir_.path());
+  EXPECT_NE(result.output.find("File not found"), std::string::npos) << result.output;
+  EXPECT_EQ(dir_.read("mygifs.htm"), "old page");
+}
+
 TEST(RunWithoutList, MissingListLeavesNoPage) {
   TempDir dir;
   const RunResult result = run_in(dir.path());
