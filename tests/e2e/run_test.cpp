@@ -234,6 +234,7 @@ TEST_F(Run, ClosedOutputStillWritesTheWholePage) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 0);
   expect_page(plain("a.gif") + plain("b.gif"));
+  EXPECT_EQ(dir_.read("giffar.txt"), "a.gif\r\nb.gif\r\n");
 }
 
 TEST_F(Run, OutputToAFileHoldsTheMessageLineAlone) {
