@@ -88,7 +88,8 @@ TEST(Driver, NamesBecomeBlocksThenTheFooterThenTheClosingMessage) {
 TEST(Driver, ListOfFewerThanFiveBytesNeverTouchesThePage) {
   for (const char* list : {"", "a", "a.gi", "\r\n\r\n"}) {
     for (bool page_exists : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(list) << ", page " << page_exists);
+      SCOPED_TRACE(::testing::Message()
+                   << ::testing::PrintToString(list) << ", page " << page_exists);
       RunFixture f(list);
       if (page_exists) f.fs.files["mygifs.htm"].bytes = "old page";
       f.run();

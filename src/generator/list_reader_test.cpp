@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -228,6 +229,42 @@ TEST(ListReader, NothingAfterTheEndOfFileMarkIsRead) {
   EXPECT_EQ(list.read_all(), Names{"a"});
   EXPECT_EQ(list.reads(), 1u);
   EXPECT_EQ(list.reader.size(), 2004);
+}
+
+// A failing read or position request is reported with the operation it failed in.
+TEST(ListReader, FailureNamesTheOperation) {
+  struct FaultCase {
+    Call call;
+    int nth;  // counted among the calls of that kind
+    std::uint16_t code;
+    Step step;
+  };
+  const std::vector<FaultCase> cases = {
+      {Call::kRead, 1, error::kPathFileAccess, Step::kListAtEnd},
+      {Call::kRead, 2, error::kPathFileAccess, Step::kReadName},
+      {Call::kRead, 3, error::kPathFileAccess, Step::kReadName},  // for the d of cd
+      {Call::kSeek, 1, error::kBadRecordNumber, Step::kListSize},
+      {Call::kSeek, 3, error::kBadRecordNumber, Step::kListSize},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.call) << " " << c.nth);
+    MemoryFileSystem fs;
+    fs.files["giffar.txt"].bytes = "ab,cd";
+    fs.max_read = 2;
+    int seen = 0;
+    fs.fault = [&](Call call, int) { return call == c.call && ++seen == c.nth ? EACCES : 0; };
+    ListReader reader;
+    reader.open(fs);
+    try {
+      reader.size();
+      while (!reader.at_end()) reader.read_name();
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code, c.code);
+      EXPECT_EQ(failure.step, c.step);
+    }
+    EXPECT_EQ(fs.files["giffar.txt"].bytes, "ab,cd");
+  }
 }
 
 TEST(ListReader, ListFileIsOnlyReadAndClosed) {
