@@ -1,12 +1,12 @@
 // The built tool, run in a directory of its own: list bytes in, page bytes and output out.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "generator/page_format.h"
-#include "platform/clock.h"
 #include "support/run_binary.h"
 
 namespace pixpage::testing {
@@ -33,6 +33,14 @@ std::string blocks(const std::vector<std::string>& names) {
   return all;
 }
 
+// Today's local date, found out here rather than by the tool's own clock.
+platform::Date local_date() {
+  const time_t now = ::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 std::string footer(const platform::Date& date) {
   return "<P><FONT SIZE=\"-2\">" + format_date_stamp(date) + "<A HREF=\"" +
          std::string{kHomePageUrl} + "\"> PIXPAGE v 1.0</A>";
@@ -43,9 +51,9 @@ class Run : public ::testing::Test {
   // Runs the tool on `list` and checks that the list file is left as it was.
   RunResult run(const std::string& list, std::vector<std::string> argv = {}) {
     dir_.write("giffar.txt", list);
-    before_ = platform::system_clock().today();
+    before_ = local_date();
     RunResult result = run_in(dir_.path(), std::move(argv));
-    after_ = platform::system_clock().today();
+    after_ = local_date();
     EXPECT_EQ(dir_.read("giffar.txt"), list) << "the list file was changed";
     return result;
   }
@@ -228,9 +236,9 @@ TEST_F(Run, ArgumentsAreIgnored) {
 // Output that nobody reads costs nothing: the whole page is written and the run ends normally.
 TEST_F(Run, ClosedOutputStillWritesTheWholePage) {
   dir_.write("giffar.txt", "a.gif\r\nb.gif\r\n");
-  before_ = platform::system_clock().today();
+  before_ = local_date();
   const RunResult result = run_with_closed_output(dir_.path());
-  after_ = platform::system_clock().today();
+  after_ = local_date();
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 0);
   expect_page(plain("a.gif") + plain("b.gif"));
