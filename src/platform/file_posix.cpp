@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -52,6 +53,8 @@ class PosixFile final : public File {
     return {static_cast<std::int64_t>(done), 0};
   }
 
+  int fd() const { return fd_; }
+
   int close() override {
     const int fd = fd_;
     fd_ = -1;
@@ -72,12 +75,39 @@ OpenResult open_with(std::string_view path, int flags, mode_t mode = 0) {
   }
 }
 
+// Opening for reading alone succeeds on a directory; report it as the other accesses do.
+OpenResult open_for_reading(std::string_view path) {
+  OpenResult opened = open_with(path, O_RDONLY);
+  struct stat info {};
+  if (opened.file && ::fstat(static_cast<PosixFile&>(*opened.file).fd(), &info) == 0 &&
+      S_ISDIR(info.st_mode)) {
+    return {nullptr, EISDIR};
+  }
+  return opened;
+}
+
+// A closed standard handle would be taken by the next file opened, and what is written to
+// that handle would land in the file. /dev/null takes the place of every closed one first.
+void keep_standard_handles_taken() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null_fd = ::open("/dev/null", O_RDWR);
+      if (null_fd >= 0 && null_fd != fd) {
+        ::dup2(null_fd, fd);
+        ::close(null_fd);
+      }
+    }
+  }
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
+  PosixFileSystem() { keep_standard_handles_taken(); }
+
   OpenResult open(std::string_view path, Access access) override {
     switch (access) {
       case Access::kReadOnly:
-        return open_with(path, O_RDONLY);
+        return open_for_reading(path);
       case Access::kReadWrite:
         return open_with(path, O_RDWR | O_TRUNC);
       case Access::kWriteOnly:

@@ -8,8 +8,9 @@ namespace {
 
 class MemoryFile final : public platform::File {
  public:
-  MemoryFile(MemoryFileSystem& owner, MemoryEntry& entry, platform::Access access)
-      : owner_(owner), entry_(entry), access_(access) {
+  MemoryFile(MemoryFileSystem& owner, std::string_view path, MemoryEntry& entry,
+             platform::Access access)
+      : owner_(owner), path_(path), entry_(entry), access_(access) {
     ++owner_.open_files;
   }
   ~MemoryFile() override {
@@ -17,7 +18,7 @@ class MemoryFile final : public platform::File {
   }
 
   platform::IoResult read(std::span<char> buffer) override {
-    if (int err = owner_.next_fault(Call::kRead)) return {0, err};
+    if (int err = owner_.next_fault(Call::kRead, path_, buffer.size())) return {0, err};
     if (access_ == platform::Access::kWriteOnly) return {0, EBADF};
     const std::size_t left = entry_.bytes.size() - std::min(entry_.bytes.size(), position_);
     const std::size_t n = std::min({buffer.size(), left, owner_.max_read});
@@ -27,7 +28,7 @@ class MemoryFile final : public platform::File {
   }
 
   platform::IoResult seek(std::int64_t offset, platform::Whence whence) override {
-    if (int err = owner_.next_fault(Call::kSeek)) return {0, err};
+    if (int err = owner_.next_fault(Call::kSeek, path_)) return {0, err};
     std::int64_t base = 0;
     if (whence == platform::Whence::kCurrent) base = static_cast<std::int64_t>(position_);
     if (whence == platform::Whence::kEnd) base = static_cast<std::int64_t>(entry_.bytes.size());
@@ -37,7 +38,7 @@ class MemoryFile final : public platform::File {
   }
 
   platform::IoResult write_at(std::string_view data, std::int64_t offset) override {
-    if (int err = owner_.next_fault(Call::kWrite)) return {0, err};
+    if (int err = owner_.next_fault(Call::kWrite, path_, data.size(), offset)) return {0, err};
     if (access_ == platform::Access::kReadOnly) return {0, EBADF};
     const auto at = static_cast<std::size_t>(offset);
     if (entry_.bytes.size() < at + data.size()) entry_.bytes.resize(at + data.size());
@@ -48,11 +49,12 @@ class MemoryFile final : public platform::File {
   int close() override {
     if (open_) --owner_.open_files;
     open_ = false;
-    return owner_.next_fault(Call::kClose);
+    return owner_.next_fault(Call::kClose, path_);
   }
 
  private:
   MemoryFileSystem& owner_;
+  std::string path_;
   MemoryEntry& entry_;
   platform::Access access_;
   std::size_t position_ = 0;
@@ -61,13 +63,23 @@ class MemoryFile final : public platform::File {
 
 }  // namespace
 
-int MemoryFileSystem::next_fault(Call call) {
+int MemoryFileSystem::next_fault(Call call, std::string_view path, std::size_t size,
+                                 std::int64_t offset) {
   ++calls;
+  log.push_back({call, std::string{path}, size, offset});
   return fault ? fault(call, calls) : 0;
 }
 
+std::vector<LoggedCall> MemoryFileSystem::calls_of(Call call, std::string_view path) const {
+  std::vector<LoggedCall> found;
+  for (const LoggedCall& logged : log) {
+    if (logged.call == call && (path.empty() || logged.path == path)) found.push_back(logged);
+  }
+  return found;
+}
+
 platform::OpenResult MemoryFileSystem::open(std::string_view path, platform::Access access) {
-  if (int err = next_fault(Call::kOpen)) return {nullptr, err};
+  if (int err = next_fault(Call::kOpen, path)) return {nullptr, err};
   auto found = files.find(path);
   if (found == files.end()) return {nullptr, ENOENT};
   MemoryEntry& entry = found->second;
@@ -75,14 +87,15 @@ platform::OpenResult MemoryFileSystem::open(std::string_view path, platform::Acc
   const bool wants_read = access != platform::Access::kWriteOnly;
   if ((wants_write && !entry.writable) || (wants_read && !entry.readable)) return {nullptr, EACCES};
   if (wants_write) entry.bytes.clear();
-  return {std::make_unique<MemoryFile>(*this, entry, access), 0};
+  return {std::make_unique<MemoryFile>(*this, path, entry, access), 0};
 }
 
 platform::OpenResult MemoryFileSystem::create(std::string_view path) {
-  if (int err = next_fault(Call::kCreate)) return {nullptr, err};
+  if (int err = next_fault(Call::kCreate, path)) return {nullptr, err};
   auto [where, made] = files.try_emplace(std::string{path});
   if (!made) return {nullptr, EEXIST};
-  return {std::make_unique<MemoryFile>(*this, where->second, platform::Access::kReadWrite), 0};
+  return {std::make_unique<MemoryFile>(*this, path, where->second, platform::Access::kReadWrite),
+          0};
 }
 
 int MemoryFileSystem::check_current_directory() {

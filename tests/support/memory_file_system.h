@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -19,6 +20,14 @@ struct MemoryEntry {
   std::string bytes;
   bool writable = true;
   bool readable = true;
+};
+
+// One call as the code under test made it, in the order of the run.
+struct LoggedCall {
+  Call call;
+  std::string path;         // the file the call was about; empty for the directory check
+  std::size_t size = 0;     // bytes asked for by a read, handed over by a write
+  std::int64_t offset = 0;  // where a write was to land
 };
 
 class MemoryFileSystem final : public platform::FileSystem {
@@ -33,13 +42,18 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::size_t max_read = SIZE_MAX;
   int calls = 0;
   int open_files = 0;
+  std::vector<LoggedCall> log;
 
   platform::OpenResult open(std::string_view path, platform::Access access) override;
   platform::OpenResult create(std::string_view path) override;
   int check_current_directory() override;
 
-  // Counts the call and returns the errno it must fail with, or 0.
-  int next_fault(Call call);
+  // Counts and logs the call and returns the errno it must fail with, or 0.
+  int next_fault(Call call, std::string_view path = {}, std::size_t size = 0,
+                 std::int64_t offset = 0);
+
+  // The logged calls of one kind, optionally only those on `path`.
+  std::vector<LoggedCall> calls_of(Call call, std::string_view path = {}) const;
 };
 
 }  // namespace pixpage::testing

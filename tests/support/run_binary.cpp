@@ -1,6 +1,7 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,44 @@
 #include <stdexcept>
 
 namespace pixpage::testing {
+
+namespace {
+
+void wait_for(pid_t pid, RunResult& result) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+}  // namespace
+
+RunResult run_with_closed_output(const std::filesystem::path& dir, std::vector<std::string> argv) {
+  if (argv.empty()) argv.push_back(PIXPAGE_BINARY);
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  ::close(pipe_fds[0]);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    // The child starts with the default action for SIGPIPE, whatever the test runner has.
+    ::signal(SIGPIPE, SIG_DFL);
+    const int null_fd = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_fd, STDIN_FILENO);
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::dup2(pipe_fds[1], STDERR_FILENO);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  RunResult result;
+  wait_for(pid, result);
+  return result;
+}
 
 RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv) {
   if (argv.empty()) argv.push_back(PIXPAGE_BINARY);
@@ -39,9 +78,7 @@ RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv
     result.output.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  wait_for(pid, result);
   return result;
 }
 

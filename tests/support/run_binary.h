@@ -11,12 +11,18 @@ namespace pixpage::testing {
 
 struct RunResult {
   int exit_status = -1;  // -1 when the process did not exit normally
+  int signal = 0;        // the signal that ended it, if one did
   std::string output;    // standard output and standard error together
 };
 
 // Runs `argv` (the tool by default) with `dir` as its current directory, standard input from
 // /dev/null and standard output into a pipe.
 RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv = {});
+
+// As run_in, but standard output and standard error go into a pipe whose reading end is
+// already closed, so every write to them fails; `output` stays empty.
+RunResult run_with_closed_output(const std::filesystem::path& dir,
+                                 std::vector<std::string> argv = {});
 
 // A fresh directory that is removed again when the object goes.
 class TempDir {

@@ -1,0 +1,161 @@
+#include "generator/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "generator/page_format.h"
+#include "support/memory_file_system.h"
+
+namespace pixpage {
+namespace {
+
+using testing::Call;
+using testing::MemoryFileSystem;
+
+constexpr platform::Date kDay{1999, 12, 31};
+
+class FixedClock final : public platform::Clock {
+ public:
+  platform::Date today() override { return kDay; }
+};
+
+// Records what reaches the console, lines and colour changes in their order.
+class RecordingConsole final : public Console {
+ public:
+  void write_line(std::string_view text) override { events.push_back("line " + std::string{text}); }
+  void set_colour(int foreground) override {
+    events.push_back("colour " + std::to_string(foreground));
+  }
+  std::vector<std::string> events;
+};
+
+std::string entry_block(std::string_view name) {
+  std::string block;
+  build_entry_block(block, name);
+  return block;
+}
+
+std::string footer_block() {
+  std::string block;
+  build_footer_block(block, kDay);
+  return block;
+}
+
+const std::vector<std::string> kClosing = {"colour 14", "line " + std::string{kClosingMessage},
+                                           "colour 7"};
+const std::vector<std::string> kEmpty = {"line " + std::string{kEmptyListMessage}};
+
+struct RunFixture {
+  explicit RunFixture(std::string list) { fs.files["giffar.txt"].bytes = std::move(list); }
+  void run() { driver.run(); }
+  // Where in the log the first call of this kind on this file stands.
+  std::ptrdiff_t first(Call call, std::string_view path) const {
+    const auto found = std::find_if(fs.log.begin(), fs.log.end(), [&](const auto& logged) {
+      return logged.call == call && logged.path == path;
+    });
+    EXPECT_NE(found, fs.log.end());
+    return found - fs.log.begin();
+  }
+  bool page_touched() const {
+    return std::any_of(fs.log.begin(), fs.log.end(),
+                       [](const auto& logged) { return logged.path == "mygifs.htm"; });
+  }
+
+  MemoryFileSystem fs;
+  FixedClock clock;
+  RecordingConsole console;
+  Driver driver{fs, clock, console};
+};
+
+TEST(Driver, NamesBecomeBlocksThenTheFooterThenTheClosingMessage) {
+  RunFixture f("a.gif\r\nb.gif\r\n");
+  f.fs.files["mygifs.htm"].bytes = std::string(1000, 'o');
+  f.run();
+  EXPECT_EQ(f.fs.files["mygifs.htm"].bytes,
+            entry_block("a.gif") + entry_block("b.gif") + footer_block());
+  EXPECT_EQ(f.console.events, kClosing);
+  // The page is opened once the list has passed its size test, and closed before the list.
+  EXPECT_LT(f.first(Call::kSeek, "giffar.txt"), f.first(Call::kOpen, "mygifs.htm"));
+  EXPECT_LT(f.first(Call::kOpen, "mygifs.htm"), f.first(Call::kRead, "giffar.txt"));
+  EXPECT_LT(f.first(Call::kClose, "mygifs.htm"), f.first(Call::kClose, "giffar.txt"));
+  EXPECT_EQ(f.fs.open_files, 0);
+  EXPECT_EQ(f.fs.files["giffar.txt"].bytes, "a.gif\r\nb.gif\r\n");
+}
+
+TEST(Driver, ListOfFewerThanFiveBytesNeverTouchesThePage) {
+  for (const char* list : {"", "a", "a.gi", "\r\n\r\n"}) {
+    for (bool page_exists : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << ::testing::PrintToString(list) << ", page " << page_exists);
+      RunFixture f(list);
+      if (page_exists) f.fs.files["mygifs.htm"].bytes = "old page";
+      f.run();
+      EXPECT_EQ(f.console.events, kEmpty);  // the colour is never changed
+      EXPECT_FALSE(f.page_touched());
+      EXPECT_EQ(f.fs.files.count("mygifs.htm"), page_exists ? 1u : 0u);
+      if (page_exists) {
+        EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, "old page");
+      }
+      EXPECT_EQ(f.fs.open_files, 0);
+      EXPECT_TRUE(f.fs.calls_of(Call::kRead).empty());  // decided on the size alone
+    }
+  }
+}
+
+TEST(Driver, ListOfFiveBytesIsRead) {
+  struct FiveCase {
+    std::string list;
+    std::string page;
+  };
+  const std::vector<FiveCase> cases = {
+      {"a.gif", entry_block("a.gif") + footer_block()},
+      {"\x1A\x1A\x1A\x1A\x1A", footer_block()},
+      {"\r\n\r\n\r", entry_block("") + entry_block("") + entry_block("") + footer_block()},
+  };
+  for (const FiveCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.list));
+    RunFixture f(c.list);
+    f.run();
+    EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, c.page);
+    EXPECT_EQ(f.console.events, kClosing);
+  }
+}
+
+// A failure leaves the page with the blocks written so far, no footer and no message; the
+// files are closed afterwards.
+TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
+  RunFixture f("a.gif\r\n  ");
+  try {
+    f.run();
+    ADD_FAILURE() << "the run did not fail";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code, error::kInputPastEnd);
+  }
+  EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
+  EXPECT_TRUE(f.console.events.empty());
+  EXPECT_EQ(f.fs.open_files, 2);
+  f.driver.close_after_failure();
+  EXPECT_EQ(f.fs.open_files, 0);
+}
+
+TEST(Driver, MissingListFailsBeforeThePage) {
+  MemoryFileSystem fs;
+  FixedClock clock;
+  RecordingConsole console;
+  Driver driver{fs, clock, console};
+  try {
+    driver.run();
+    ADD_FAILURE() << "the run did not fail";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code, error::kFileNotFound);
+    EXPECT_EQ(failure.step, Step::kOpenList);
+  }
+  EXPECT_TRUE(fs.files.empty());
+  EXPECT_TRUE(console.events.empty());
+}
+
+}  // namespace
+}  // namespace pixpage

@@ -1,0 +1,165 @@
+#include "generator/page_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "generator/page_format.h"
+#include "support/memory_file_system.h"
+
+namespace pixpage {
+namespace {
+
+using testing::Call;
+using testing::MemoryFileSystem;
+
+constexpr platform::Date kDay{2001, 3, 5};
+
+std::string entry_block(std::string_view name) {
+  std::string block;
+  build_entry_block(block, name);
+  return block;
+}
+
+std::string footer_block() {
+  std::string block;
+  build_footer_block(block, kDay);
+  return block;
+}
+
+template <typename Action>
+Failure expect_failure(Action action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no failure";
+  return {};
+}
+
+struct PageFixture {
+  std::string& page() { return fs.files.at("mygifs.htm").bytes; }
+  std::vector<testing::LoggedCall> writes() const { return fs.calls_of(Call::kWrite); }
+
+  MemoryFileSystem fs;
+  PageWriter writer;
+};
+
+TEST(PageWriter, BlocksLandBackToBackFromTheFirstByte) {
+  PageFixture f;
+  f.fs.files["mygifs.htm"].bytes = std::string(5000, 'o');  // an older, longer page
+  f.writer.open(f.fs);
+  EXPECT_EQ(f.writer.write_position(), 1);
+  EXPECT_TRUE(f.page().empty());
+
+  const std::vector<std::string> names = {"a.gif", "", "my pic.gif", "a&b.gif"};
+  std::string expected;
+  for (const std::string& name : names) {
+    f.writer.write_entry(name);
+    expected += entry_block(name);
+    EXPECT_EQ(f.writer.write_position(), static_cast<std::int64_t>(expected.size()) + 1);
+  }
+  f.writer.write_footer(kDay);
+  expected += footer_block();
+  f.writer.close();
+
+  EXPECT_EQ(f.page(), expected);
+  // One write per block, each at the byte after the one before.
+  const auto writes = f.writes();
+  ASSERT_EQ(writes.size(), names.size() + 1);
+  std::int64_t offset = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(writes[i].offset, offset);
+    EXPECT_EQ(writes[i].size, entry_block(names[i]).size());
+    offset += static_cast<std::int64_t>(writes[i].size);
+  }
+  EXPECT_EQ(writes.back().offset, offset);
+  EXPECT_EQ(writes.back().size, 58 + kHomePageUrl.size());
+  EXPECT_EQ(f.fs.open_files, 0);
+}
+
+TEST(PageWriter, MissingPageIsCreated) {
+  PageFixture f;
+  f.writer.open(f.fs);
+  EXPECT_EQ(f.fs.calls_of(Call::kCreate, "mygifs.htm").size(), 1u);
+  f.writer.write_entry("A.GIF");
+  f.writer.write_footer(kDay);
+  f.writer.close();
+  EXPECT_EQ(f.page(), entry_block("A.GIF") + footer_block());
+  EXPECT_EQ(f.page().size(), 61 + 58 + kHomePageUrl.size());
+}
+
+TEST(PageWriter, PageThatMayOnlyBeWrittenIsEmptiedAndWritten) {
+  PageFixture f;
+  f.fs.files["mygifs.htm"] = {"old page", true, false};
+  f.writer.open(f.fs);
+  f.writer.write_entry("a.gif");
+  f.writer.close();
+  EXPECT_EQ(f.page(), entry_block("a.gif"));
+}
+
+// A page that may only be read opens without error and fails at its first block unchanged.
+TEST(PageWriter, PageThatMayOnlyBeReadFailsAtTheFirstBlock) {
+  for (bool with_name : {true, false}) {
+    SCOPED_TRACE(with_name);
+    PageFixture f;
+    f.fs.files["mygifs.htm"] = {"old page", false, true};
+    f.writer.open(f.fs);
+    EXPECT_EQ(f.fs.calls_of(Call::kOpen, "mygifs.htm").size(), 3u);
+    const Failure failure = expect_failure([&] {
+      if (with_name) f.writer.write_entry("a.gif");
+      f.writer.write_footer(kDay);
+    });
+    EXPECT_EQ(failure.code, error::kPathFileAccess);
+    EXPECT_EQ(failure.step, with_name ? Step::kWriteEntry : Step::kWriteFooter);
+    EXPECT_EQ(f.page(), "old page");
+    EXPECT_EQ(f.writer.write_position(), 1);
+  }
+}
+
+// The limit is on the block as built, so names that need encoding reach it sooner.
+TEST(PageWriter, BlockOfMoreThan32767BytesIsNotWritten) {
+  struct LimitCase {
+    std::string name;
+    std::size_t block_size;  // 0: refused
+  };
+  const std::vector<LimitCase> cases = {
+      {std::string(8181, 'n'), 32765},
+      {std::string(8182, 'n'), 0},
+      {std::string(20000, 'n'), 0},
+      {std::string(3272, '#'), 3272 * 10 + 41},  // %23 three times, # once
+      {std::string(3272, '#') + "n", 32765},
+      {std::string(3272, '#') + "nn", 0},
+      {std::string(3273, '#'), 0},
+      {std::string(3271, '#') + "nnnn", 32767},
+      {std::string(3272, '#') + "<", 0},         // 32,768: < takes 1 + 1 + 1 + 4 bytes
+      {std::string(1636, '&'), 1636 * 20 + 41},  // &amp; in all four places
+      {std::string(1637, '&'), 0},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name.size() << " bytes starting " << c.name[0]);
+    PageFixture f;
+    f.writer.open(f.fs);
+    f.writer.write_entry("first.gif");
+    const std::string first = entry_block("first.gif");
+    if (c.block_size != 0) {
+      ASSERT_LE(c.block_size, kMaxBlockSize);
+      f.writer.write_entry(c.name);
+      ASSERT_EQ(f.writes().size(), 2u);
+      EXPECT_EQ(f.writes()[1].size, c.block_size);
+      EXPECT_EQ(f.page(), first + entry_block(c.name));
+    } else {
+      const Failure failure = expect_failure([&] { f.writer.write_entry(c.name); });
+      EXPECT_EQ(failure.code, error::kIllegalFunctionCall);
+      EXPECT_EQ(failure.step, Step::kWriteEntry);
+      EXPECT_EQ(f.writes().size(), 1u);  // nothing of this block
+      EXPECT_EQ(f.page(), first);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pixpage

@@ -1,0 +1,293 @@
+// The built tool, run in a directory of its own: list bytes in, page bytes and output out.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "generator/page_format.h"
+#include "support/run_binary.h"
+
+namespace pixpage::testing {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kPageWritten = "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.\r\n";
+const std::string kNoFiles = "Inga filer funna!!!\r\n";
+
+// An entry block from what stands in the three attributes and in the link text.
+std::string block(std::string_view attribute, std::string_view text) {
+  return "<IMG SRC=\""s.append(attribute) + "\"><BR><A HREF=\"" + std::string{attribute} +
+         "\" SRC=\"" + std::string{attribute} + "\">" + std::string{text} + "</A><P>";
+}
+
+std::string plain(std::string_view name) {
+  return block(name, name);
+}
+
+std::string blocks(const std::vector<std::string>& names) {
+  std::string all;
+  for (const std::string& name : names) all += plain(name);
+  return all;
+}
+
+// Today's local date, found out here rather than by the tool's own clock.
+platform::Date local_date() {
+  const time_t now = ::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string footer(const platform::Date& date) {
+  return "<P><FONT SIZE=\"-2\">" + format_date_stamp(date) + "<A HREF=\"" +
+         std::string{kHomePageUrl} + "\"> PIXPAGE v 1.0</A>";
+}
+
+class Run : public ::testing::Test {
+ protected:
+  // Runs the tool on `list` and checks that the list file is left as it was.
+  RunResult run(const std::string& list, std::vector<std::string> argv = {}) {
+    dir_.write("giffar.txt", list);
+    before_ = local_date();
+    RunResult result = run_in(dir_.path(), std::move(argv));
+    after_ = local_date();
+    EXPECT_EQ(dir_.read("giffar.txt"), list) << "the list file was changed";
+    return result;
+  }
+
+  // The page holds `entries` and the footer of the day the run was made on.
+  void expect_page(const std::string& entries) const {
+    ASSERT_TRUE(dir_.exists("mygifs.htm"));
+    const std::string page = dir_.read("mygifs.htm");
+    if (page == entries + footer(after_)) return;
+    EXPECT_EQ(page, entries + footer(before_));
+  }
+
+  void expect_written(const RunResult& result, const std::string& entries) const {
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output, kPageWritten);
+    EXPECT_EQ(result.output.size(), 57u);
+    expect_page(entries);
+  }
+
+  TempDir dir_;
+  platform::Date before_;
+  platform::Date after_;
+};
+
+struct ListCase {
+  std::string list;
+  std::vector<std::string> names;
+};
+
+TEST_F(Run, ListBytesGiveTheirNamesAsBlocks) {
+  const std::vector<ListCase> cases = {
+      {"A.GIF\r\nB.GIF\r\n", {"A.GIF", "B.GIF"}},
+      {"a.gif", {"a.gif"}},
+      {"a.gif\nb.gif\n", {"a.gifb.gif"}},
+      {"a.gif\rb.gif", {"a.gif", "b.gif"}},
+      {"a.gif\r\n\nb.gif", {"a.gif", "b.gif"}},
+      {"a.gif\r\n\r\nb.gif", {"a.gif", "", "b.gif"}},
+      {"a.gif\n\rb.gif", {"a.gifb.gif"}},
+      {"a.gif,b.gif\r\n", {"a.gif", "b.gif"}},
+      {"a,,b\r\n", {"a", "", "b"}},
+      {"a.gif,", {"a.gif"}},
+      {"a.gif,\r\n", {"a.gif", ""}},
+      {"  \tmy pic.gif  \r\n", {"my pic.gif"}},
+      {"\"my pic, 1.gif\"\r\n", {"my pic, 1.gif"}},
+      {"\"x\" , \"y\"\r\n", {"x", "y"}},
+      {"\"abc\"def\r\n", {"abc", "def"}},
+      {"\t\"ab\"cd\r\n", {"ab"}},
+      {" \t \r\n", {""}},
+      {"a\0bcd"s, {"abcd"}},
+      {"a.gif\r\nb.gif\r\n\n", {"a.gif", "b.gif", ""}},
+      {"a.gif\r\n\x1A"
+       "b.gif\r\n",
+       {"a.gif"}},
+      {"\x1A"
+       "abcd\r\n",
+       {}},
+      {"\x1A\x1A\x1A\x1A\x1A", {}},
+      {std::string(300, 'x') + "\r\n", {std::string(300, 'x')}},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.list));
+    std::filesystem::remove(dir_.path() / "mygifs.htm");
+    expect_written(run(c.list), blocks(c.names));
+  }
+}
+
+// An unclosed quote runs to the end of the data, line ends included.
+TEST_F(Run, UnclosedQuoteTakesTheRestOfTheList) {
+  const RunResult result = run("\"abc\r\ndef\r\n");
+  expect_written(result, block("abc%0D%0Adef%0D%0A", "abc\r\ndef\r\n"));
+}
+
+TEST_F(Run, OnlySpacesAfterTheLastNameFailsAfterItsBlock) {
+  const RunResult result = run("a.gif\r\n  ");
+  EXPECT_NE(result.output.find("Input past end of file"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Alla gif-filer"), std::string::npos);
+  EXPECT_EQ(dir_.read("mygifs.htm"), plain("a.gif"));
+}
+
+TEST_F(Run, ListOfFewerThanFiveBytesLeavesThePageAlone) {
+  const std::string old_page = "an older page\0with every byte\xFF"s;
+  for (const std::string& list : {""s, "a"s, "a.gi"s, "\r\n\r\n"s}) {
+    for (bool page_exists : {false, true}) {
+      SCOPED_TRACE(::testing::Message()
+                   << ::testing::PrintToString(list) << " page " << page_exists);
+      std::filesystem::remove(dir_.path() / "mygifs.htm");
+      if (page_exists) dir_.write("mygifs.htm", old_page);
+      const RunResult result = run(list);
+      EXPECT_EQ(result.exit_status, 0);
+      EXPECT_EQ(result.output, kNoFiles);
+      EXPECT_EQ(result.output.size(), 21u);
+      EXPECT_EQ(dir_.exists("mygifs.htm"), page_exists);
+      if (page_exists) {
+        EXPECT_EQ(dir_.read("mygifs.htm"), old_page);
+      }
+    }
+  }
+}
+
+TEST_F(Run, ListOfFiveBytesIsRead) {
+  expect_written(run("a.gif"), plain("a.gif"));
+}
+
+TEST_F(Run, FiveEndOfFileMarksGiveTheFooterAlone) {
+  expect_written(run("\x1A\x1A\x1A\x1A\x1A"), "");
+}
+
+TEST_F(Run, ExistingPageIsReplacedWhole) {
+  for (std::size_t old_size : {100000u, 3u}) {
+    SCOPED_TRACE(old_size);
+    dir_.write("mygifs.htm", std::string(old_size, 'o'));
+    expect_written(run("a.gif\r\n"), plain("a.gif"));
+  }
+}
+
+TEST_F(Run, MissingPageIsCreatedAsAnOrdinaryWritableFile) {
+  expect_written(run("a.gif\r\n"), plain("a.gif"));
+  const auto status = std::filesystem::status(dir_.path() / "mygifs.htm");
+  EXPECT_EQ(status.type(), std::filesystem::file_type::regular);
+  EXPECT_NE(status.permissions() & std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
+}
+
+TEST_F(Run, NameOf8181BytesIsTheLongestThatFitsABlock) {
+  const std::string longest(8181, 'n');
+  expect_written(run("a.gif\r\n" + longest + "\r\n"), plain("a.gif") + plain(longest));
+  EXPECT_EQ(plain(longest).size(), 32765u);
+}
+
+TEST_F(Run, NameOf8182BytesEndsTheRunWithTheEarlierBlocksWritten) {
+  const RunResult result = run("a.gif\r\n" + std::string(8182, 'n') + "\r\nb.gif\r\n");
+  EXPECT_NE(result.output.find("Illegal function call"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Alla gif-filer"), std::string::npos);
+  EXPECT_EQ(dir_.read("mygifs.htm"), plain("a.gif"));  // no footer either
+}
+
+TEST_F(Run, NamesAreEncodedForTheBrowser) {
+  struct EncodingCase {
+    std::string line;  // as it stands in the list
+    std::string attribute;
+    std::string text;
+  };
+  const std::vector<EncodingCase> cases = {
+      {"my pic.gif", "my pic.gif", "my pic.gif"},
+      {"sub/a.gif", "sub/a.gif", "sub/a.gif"},
+      {"a\tb.gif", "a%09b.gif", "a\tb.gif"},
+      {"pic.gif\t", "pic.gif%09", "pic.gif\t"},  // a trailing tab stays
+      {"\"a\nb.gif\"", "a%0Ab.gif", "a\nb.gif"},
+      {"\"a,b.gif\"", "a,b.gif", "a,b.gif"},
+      {"a&b.gif", "a&amp;b.gif", "a&amp;b.gif"},
+      {"&amp;.gif", "&amp;amp;.gif", "&amp;amp;.gif"},
+      {"a\"b.gif", "a%22b.gif", "a\"b.gif"},
+      {"it's.gif", "it's.gif", "it's.gif"},
+      {"<b>.gif", "<b>.gif", "&lt;b&gt;.gif"},
+      {"#1.gif", "%231.gif", "#1.gif"},
+      {"100%.gif", "100%25.gif", "100%.gif"},
+      {"why?.gif", "why%3F.gif", "why?.gif"},
+      {"a:b.gif", "a%3Ab.gif", "a:b.gif"},
+      {"a\\b.gif", "a%5Cb.gif", "a\\b.gif"},
+      {";|^`{}.gif", ";|^`{}.gif", ";|^`{}.gif"},
+      {"\xC3\xA5.gif", "%C3%A5.gif", "\xC3\xA5.gif"},
+      {"\xE5.gif", "%E5.gif", "\xE5.gif"},
+      {"\xC9T\xC9.GIF", "%C9T%C9.GIF", "\xC9T\xC9.GIF"},
+      {"del\x7F.gif", "del%7F.gif", "del\x7F.gif"},
+  };
+  std::string list;
+  std::string entries;
+  for (const EncodingCase& c : cases) {
+    list += c.line + "\r\n";
+    entries += block(c.attribute, c.text);
+  }
+  expect_written(run(list), entries);
+}
+
+TEST_F(Run, ArgumentsAreIgnored) {
+  const RunResult result = run("a.gif\r\n", {PIXPAGE_BINARY, "--help", "-x", "other.txt"});
+  expect_written(result, plain("a.gif"));
+}
+
+// Output that nobody reads costs nothing: the whole page is written and the run ends normally.
+TEST_F(Run, ClosedOutputStillWritesTheWholePage) {
+  dir_.write("giffar.txt", "a.gif\r\nb.gif\r\n");
+  before_ = local_date();
+  const RunResult result = run_with_closed_output(dir_.path());
+  after_ = local_date();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exit_status, 0);
+  expect_page(plain("a.gif") + plain("b.gif"));
+  EXPECT_EQ(dir_.read("giffar.txt"), "a.gif\r\nb.gif\r\n");
+}
+
+TEST_F(Run, OutputToAFileHoldsTheMessageLineAlone) {
+  struct OutputCase {
+    std::string list;
+    std::string output;
+  };
+  for (const OutputCase& c : {OutputCase{"a.gif\r\n", kPageWritten}, OutputCase{"a", kNoFiles}}) {
+    SCOPED_TRACE(c.list);
+    const RunResult result = run(c.list, {"/bin/sh", "-c", "exec \"$0\" >out.txt", PIXPAGE_BINARY});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(dir_.read("out.txt"), c.output);
+  }
+}
+
+// Files the tool opens must not take the place of a closed standard handle, or the message
+// line would land in the page.
+TEST_F(Run, ClosedStandardHandlesLeaveThePageIntact) {
+  for (const std::string closing : {"<&- >&-", "<&- >&- 2>&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    const RunResult result =
+        run("a.gif\r\n", {"/bin/sh", "-c", "exec \"$0\" " + closing, PIXPAGE_BINARY});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output, "");
+    expect_page(plain("a.gif"));
+  }
+}
+
+// A directory in place of the list is no list: the run ends before the page is touched.
+TEST_F(Run, ListThatIsADirectoryLeavesThePageAlone) {
+  std::filesystem::create_directory(dir_.path() / "giffar.txt");
+  dir_.write("mygifs.htm", "old page");
+  const RunResult result = run_in(dir_.path());
+  EXPECT_NE(result.output.find("File not found"), std::string::npos) << result.output;
+  EXPECT_EQ(dir_.read("mygifs.htm"), "old page");
+}
+
+TEST(RunWithoutList, MissingListLeavesNoPage) {
+  TempDir dir;
+  const RunResult result = run_in(dir.path());
+  EXPECT_NE(result.output.find("File not found"), std::string::npos) << result.output;
+  EXPECT_FALSE(dir.exists("mygifs.htm"));
+  EXPECT_FALSE(dir.exists("giffar.txt"));
+}
+
+}  // namespace
+}  // namespace pixpage::testing

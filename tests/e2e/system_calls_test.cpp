@@ -1,0 +1,131 @@
+// What the built tool asks of the system, seen through strace: the list read in blocks of 512
+// bytes, one positioned write per block of the page, and a page never touched for a short list.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace pixpage::testing {
+namespace {
+
+constexpr const char* kStrace = "/usr/bin/strace";
+
+struct SystemCall {
+  std::string name;
+  std::vector<std::string> args;  // as strace prints them, strings cut to nothing
+  long long result = 0;
+  std::string line;
+
+  bool on(std::string_view file) const {
+    return !args.empty() && args[0].find(std::string{file} + ">") != std::string::npos;
+  }
+};
+
+std::vector<SystemCall> parse_trace(const std::string& trace) {
+  static const std::regex kLine(R"(^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+).*$)");
+  std::vector<SystemCall> calls;
+  std::istringstream lines(trace);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::smatch match;
+    if (!std::regex_match(line, match, kLine)) continue;
+    SystemCall call{match[1], {}, std::stoll(match[3]), line};
+    const std::string args = match[2];
+    for (std::size_t start = 0; start <= args.size();) {
+      const std::size_t comma = std::min(args.find(", ", start), args.size());
+      call.args.push_back(args.substr(start, comma - start));
+      start = comma + 2;
+    }
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+class SystemCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    if (run_in(dir_.path(), {kStrace, "-o", "/dev/null", "/bin/true"}).exit_status != 0)
+      GTEST_SKIP() << "strace cannot trace here";
+  }
+
+  std::vector<SystemCall> run_traced(const std::string& list) {
+    dir_.write("giffar.txt", list);
+    const RunResult result = run_in(
+        dir_.path(), {kStrace, "-qq", "-f", "-y", "-s", "0", "-o", "trace.txt", PIXPAGE_BINARY});
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(dir_.read("giffar.txt"), list);
+    return parse_trace(dir_.read("trace.txt"));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(SystemCalls, ListInBlocksOf512AndOnePositionedWritePerBlock) {
+  std::string list;
+  while (list.size() < 1300) list += "picture-" + std::to_string(list.size()) + ".gif\r\n";
+  list.resize(1298);
+  list += "\r\n";
+  const auto names = static_cast<std::size_t>(std::count(list.begin(), list.end(), '\r'));
+
+  const std::vector<SystemCall> calls = run_traced(list);
+  std::vector<long long> list_reads;
+  std::vector<SystemCall> page_writes;
+  std::vector<SystemCall> output_writes;
+  for (const SystemCall& call : calls) {
+    if (call.on("giffar.txt")) {
+      if (call.name == "read") {
+        ASSERT_EQ(call.args.size(), 3u) << call.line;
+        EXPECT_EQ(call.args[2], "512") << call.line;
+        list_reads.push_back(call.result);
+      }
+      EXPECT_TRUE(call.name == "read" || call.name == "lseek" || call.name == "close" ||
+                  call.name.find("stat") != std::string::npos)
+          << call.line;
+    }
+    if (call.on("mygifs.htm")) {
+      if (call.name == "pwrite64") page_writes.push_back(call);
+      EXPECT_TRUE(call.name == "pwrite64" || call.name == "close" || call.name == "ftruncate" ||
+                  call.name.find("stat") != std::string::npos)
+          << call.line;
+    }
+    if ((call.name == "write" || call.name == "writev") && call.args[0].rfind("1<", 0) == 0)
+      output_writes.push_back(call);
+  }
+  EXPECT_EQ(list_reads, (std::vector<long long>{512, 512, 276, 0}));
+
+  ASSERT_EQ(page_writes.size(), names + 1);  // the entry blocks and the footer
+  long long offset = 0;
+  for (const SystemCall& write : page_writes) {
+    ASSERT_EQ(write.args.size(), 4u) << write.line;
+    EXPECT_EQ(write.args[3], std::to_string(offset)) << write.line;
+    EXPECT_EQ(write.args[2], std::to_string(write.result)) << write.line;
+    offset += write.result;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(offset), dir_.read("mygifs.htm").size());
+
+  ASSERT_EQ(output_writes.size(), 1u);  // the message line in one piece
+  EXPECT_EQ(output_writes[0].result, 57);
+}
+
+TEST_F(SystemCalls, ShortListNeverReachesThePage) {
+  for (const char* list : {"", "a.gi"}) {
+    SCOPED_TRACE(list);
+    for (const SystemCall& call : run_traced(list)) {
+      EXPECT_EQ(call.line.find("mygifs"), std::string::npos) << call.line;
+      if (call.on("giffar.txt")) {
+        EXPECT_NE(call.name, "read") << call.line;  // decided on the size alone
+      }
+    }
+    EXPECT_FALSE(dir_.exists("mygifs.htm"));
+  }
+}
+
+}  // namespace
+}  // namespace pixpage::testing
