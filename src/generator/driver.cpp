@@ -7,7 +7,7 @@ void Driver::run() {
   if (list_.size() < kMinimumListSize) {
     console_.write_line(kEmptyListMessage);
   } else {
-    page_.open(files_);
+    page_.open(files_, list_.file());
     while (!list_.at_end()) page_.write_entry(list_.read_name());
     page_.write_footer(clock_.today());
     console_.set_colour(kYellow);

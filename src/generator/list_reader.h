@@ -35,6 +35,8 @@ class ListReader {
   void release();
 
   bool is_open() const { return file_ != nullptr; }
+  // The open list file, or null.
+  const platform::File* file() const { return file_.get(); }
 
  private:
   static constexpr int kEndOfData = -1;

@@ -7,9 +7,13 @@
 
 namespace pixpage {
 
-void PageWriter::open(platform::FileSystem& files) {
+void PageWriter::open(platform::FileSystem& files, const platform::File* keep) {
   if (int err = files.check_current_directory()) {
     raise_failure(translate_file_call_error(FileCall::kCurrentDirectory, err), Step::kOpenPage);
+  }
+  // Emptying the page would destroy the list it is about to be made from.
+  if (keep != nullptr && files.is_same_file(*keep, kFileName)) {
+    raise_failure(error::kPermissionDenied, Step::kOpenPage);
   }
   platform::OpenResult opened = files.open(kFileName, platform::Access::kReadWrite);
   if (!opened.file && page_open_creates(opened.error)) {

@@ -16,8 +16,9 @@ class PageWriter {
  public:
   static constexpr std::string_view kFileName = "mygifs.htm";
 
-  // Opens the page file, or creates it, and empties it; the write position becomes 1.
-  void open(platform::FileSystem& files);
+  // Opens the page file, or creates it, and empties it; the write position becomes 1. A page
+  // that leads to `keep` (the open list, through a link) is refused before it is touched.
+  void open(platform::FileSystem& files, const platform::File* keep = nullptr);
   void write_entry(std::string_view name);
   void write_footer(const platform::Date& date);
   void close();

@@ -46,6 +46,13 @@ class FileSystem {
   virtual OpenResult create(std::string_view path) = 0;
   // 0 when the current directory can be found out, else the errno.
   virtual int check_current_directory() = 0;
+  // Whether `path` leads to the very file that `file` has open, through a link or by its name.
+  // A file system without links has nothing to find.
+  virtual bool is_same_file(const File& file, std::string_view path) {
+    (void)file;
+    (void)path;
+    return false;
+  }
 };
 
 // The real file system, relative paths resolved against the current directory.

@@ -120,6 +120,16 @@ class PosixFileSystem final : public FileSystem {
     return open_with(path, O_RDWR | O_CREAT | O_EXCL, 0666);
   }
 
+  bool is_same_file(const File& file, std::string_view path) override {
+    const auto* posix = dynamic_cast<const PosixFile*>(&file);
+    struct stat open_info {};
+    struct stat path_info {};
+    const std::string name{path};
+    return posix != nullptr && ::fstat(posix->fd(), &open_info) == 0 &&
+           ::stat(name.c_str(), &path_info) == 0 && open_info.st_dev == path_info.st_dev &&
+           open_info.st_ino == path_info.st_ino;
+  }
+
   int check_current_directory() override {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) != nullptr ? 0 : errno;

@@ -281,6 +281,25 @@ TEST_F(Run, ListThatIsADirectoryLeavesThePageAlone) {
   EXPECT_EQ(dir_.read("mygifs.htm"), "old page");
 }
 
+// A page that leads to the list, by a symbolic or a hard link, would empty the list it is made
+// from; the run refuses it and leaves the list whole.
+TEST_F(Run, PageThatIsTheListIsRefused) {
+  const std::string list = "a.gif\r\nb.gif\r\n";
+  for (bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    std::filesystem::remove(dir_.path() / "mygifs.htm");
+    dir_.write("giffar.txt", list);
+    if (symbolic) {
+      std::filesystem::create_symlink("giffar.txt", dir_.path() / "mygifs.htm");
+    } else {
+      std::filesystem::create_hard_link(dir_.path() / "giffar.txt", dir_.path() / "mygifs.htm");
+    }
+    const RunResult result = run(list);
+    EXPECT_EQ(result.exit_status, 70);
+    EXPECT_NE(result.output.find("Permission denied"), std::string::npos) << result.output;
+  }
+}
+
 TEST(RunWithoutList, MissingListLeavesNoPage) {
   TempDir dir;
   const RunResult result = run_in(dir.path());
