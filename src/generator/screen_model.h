@@ -62,6 +62,9 @@ class ScreenModel {
   // Changes the foreground; the background and the text already shown stay.
   TerminalActions set_colour(int foreground);
 
+  // The terminal's attributes were reset outside the model; the next output sets them again.
+  void forget_shown_colour() { shown_colour_.reset(); }
+
   const ScreenGeometry& geometry() const { return geometry_; }
   CursorPosition cursor() const { return cursor_; }
   TextColour colour() const { return colour_; }
