@@ -48,6 +48,22 @@ class FileDescriptor {
   int fd_;
 };
 
+// Puts the terminal's modes back as they were found, however the query ends.
+class ModesRestorer {
+ public:
+  ModesRestorer(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
+  ~ModesRestorer() {
+    while (::tcsetattr(fd_, TCSANOW, &saved_) != 0 && errno == EINTR) {
+    }
+  }
+  ModesRestorer(const ModesRestorer&) = delete;
+  ModesRestorer& operator=(const ModesRestorer&) = delete;
+
+ private:
+  int fd_;
+  termios saved_;
+};
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -108,10 +124,8 @@ class PosixTerminal final : public Terminal {
     quiet.c_cc[VTIME] = 0;
     // TCSANOW: flushing would drop what the user typed ahead, and waiting gains nothing.
     if (::tcsetattr(tty.get(), TCSANOW, &quiet) != 0) return std::nullopt;
-    std::optional<CursorReport> report = read_cursor_report(tty.get(), deadline);
-    while (::tcsetattr(tty.get(), TCSANOW, &saved) != 0 && errno == EINTR) {
-    }
-    return report;
+    const ModesRestorer restorer(tty.get(), saved);
+    return read_cursor_report(tty.get(), deadline);
   }
 
   void write(std::string_view bytes) override { write_standard_output(bytes); }
