@@ -66,7 +66,14 @@ TmuxPane::TmuxPane(const std::filesystem::path& tmux, const std::filesystem::pat
 }
 
 TmuxPane::~TmuxPane() {
+  std::string socket_path = run_tmux({"display", "-p", "#{socket_path}"});
+  socket_path.erase(socket_path.find_last_not_of('\n') + 1);
   run_tmux({"kill-server"});
+  // The server does not always remove its socket when it is killed.
+  if (socket_path.ends_with("/" + socket_)) {
+    std::error_code ignored;
+    std::filesystem::remove(socket_path, ignored);
+  }
 }
 
 std::string TmuxPane::run_tmux(std::vector<std::string> args) const {
