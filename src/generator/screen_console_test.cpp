@@ -1,0 +1,147 @@
+#include "generator/screen_console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "generator/driver.h"
+
+namespace pixpage {
+namespace {
+
+class FakeTerminal final : public platform::Terminal {
+ public:
+  std::optional<std::string> term = "screen";
+  platform::TerminalSize reported_size{25, 80};
+  std::optional<platform::CursorReport> cursor = platform::CursorReport{10, 26};
+  std::vector<std::string> writes;
+  int queries = 0;
+  std::chrono::milliseconds deadline{0};
+
+  std::optional<std::string> type() override { return term; }
+  platform::TerminalSize size() override { return reported_size; }
+  std::optional<platform::CursorReport> query_cursor(std::chrono::milliseconds d) override {
+    ++queries;
+    deadline = d;
+    return cursor;
+  }
+  void write(std::string_view bytes) override { writes.emplace_back(bytes); }
+};
+
+const std::string kClosing(kClosingMessage);
+const std::string kEmpty(kEmptyListMessage);
+
+// The closing path of the run, then the end of the run.
+void closing_run(ScreenConsole& console) {
+  console.set_colour(kYellow);
+  console.write_line(kClosingMessage);
+  console.set_colour(kLightGrey);
+  console.restore();
+}
+
+TEST(ScreenConsole, EachStepIsOneWriteAndTheEndResetsTheAttributes) {
+  FakeTerminal terminal;
+  {
+    ScreenConsole console(terminal);
+    EXPECT_EQ(terminal.queries, 0) << "the cursor is asked for only when the screen is used";
+    closing_run(console);
+  }
+  EXPECT_EQ(terminal.queries, 1);
+  EXPECT_EQ(terminal.deadline, kCursorQueryDeadline);
+  EXPECT_EQ(terminal.writes, (std::vector<std::string>{"\x1b[0;93;40m", kClosing + "\x1b[11;1H",
+                                                       "\x1b[0;37;40m", "\x1b[0m"}));
+}
+
+TEST(ScreenConsole, CursorOnTheLastRowOfAScreenOfUnknownSize) {
+  FakeTerminal terminal;
+  terminal.reported_size = {0, 0};
+  terminal.cursor = platform::CursorReport{25, 7};
+  ScreenConsole console(terminal);
+  console.write_line(kEmptyListMessage);
+  const std::string scroll = "\x1b[1;24r\x1b[24;1H\n\x1b[r";
+  ASSERT_EQ(terminal.writes.size(), 1u);
+  EXPECT_EQ(terminal.writes[0],
+            "\x1b[0;37;40m" + scroll + "\x1b[24;7H" + kEmpty + scroll + "\x1b[24;1H");
+}
+
+TEST(ScreenConsole, PlainLinesWhenTheTerminalCannotBeAddressed) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> term;
+    std::optional<platform::CursorReport> cursor;
+    std::vector<std::string> closing_writes;
+    std::vector<std::string> empty_list_writes;
+  };
+  const std::vector<Case> cases = {
+      {"TERM unset",
+       std::nullopt,
+       platform::CursorReport{1, 1},
+       {kClosing + "\r\n"},
+       {kEmpty + "\r\n"}},
+      {"TERM=dumb", "dumb", platform::CursorReport{1, 1}, {kClosing + "\r\n"}, {kEmpty + "\r\n"}},
+      {"TERM empty", "", platform::CursorReport{1, 1}, {kClosing + "\r\n"}, {kEmpty + "\r\n"}},
+      {"no answer to the cursor query",
+       "xterm",
+       std::nullopt,
+       {"\x1b[0;93;40m", kClosing + "\r\n", "\x1b[0;37;40m", "\x1b[0m"},
+       {"\x1b[0;37;40m" + kEmpty + "\r\n", "\x1b[0m"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal closing;
+    closing.term = c.term;
+    closing.cursor = c.cursor;
+    {
+      ScreenConsole console(closing);
+      closing_run(console);
+    }
+    EXPECT_EQ(closing.writes, c.closing_writes);
+    EXPECT_EQ(closing.queries, c.term && *c.term == "xterm" ? 1 : 0);
+
+    FakeTerminal empty;
+    empty.term = c.term;
+    empty.cursor = c.cursor;
+    {
+      ScreenConsole console(empty);
+      console.write_line(kEmptyListMessage);
+    }
+    EXPECT_EQ(empty.writes, c.empty_list_writes);
+  }
+}
+
+TEST(ScreenConsole, RestoresOnlyWhatItChanged) {
+  FakeTerminal unused;
+  { ScreenConsole console(unused); }
+  EXPECT_TRUE(unused.writes.empty());
+  EXPECT_EQ(unused.queries, 0);
+
+  FakeTerminal twice;
+  {
+    ScreenConsole console(twice);
+    console.write_line("a");
+    console.restore();
+    console.restore();
+    // After a reset the next line sets its colour again.
+    console.write_line("b");
+  }
+  EXPECT_EQ(twice.writes, (std::vector<std::string>{"\x1b[0;37;40ma\x1b[11;1H", "\x1b[0m",
+                                                    "\x1b[0;37;40mb\x1b[12;1H", "\x1b[0m"}));
+}
+
+TEST(ScreenConsole, GeometryDefaults) {
+  struct Case {
+    platform::TerminalSize size;
+    ScreenGeometry expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{0, 0}, {80, 25}}, {{0, 40}, {40, 25}}, {{50, 0}, {80, 50}}, {{2, 132}, {132, 2}}}) {
+    SCOPED_TRACE(testing::Message() << c.size.rows << "x" << c.size.columns);
+    const ScreenGeometry g = geometry_of(c.size);
+    EXPECT_EQ(g.width, c.expected.width);
+    EXPECT_EQ(g.height, c.expected.height);
+  }
+}
+
+}  // namespace
+}  // namespace pixpage

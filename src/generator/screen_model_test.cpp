@@ -1,0 +1,277 @@
+#include "generator/screen_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pixpage {
+namespace {
+
+constexpr std::string_view kClosing = "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.";
+constexpr std::string_view kEmpty = "Inga filer funna!!!";
+
+// A terminal that carries out the actions on a grid of cells and fails the test on any action a
+// real terminal would turn into a wrap or a scroll of its own, or that touches the last row.
+class SimulatedScreen {
+ public:
+  struct Cell {
+    char ch = ' ';
+    TextColour colour{};
+  };
+
+  explicit SimulatedScreen(ScreenGeometry g) : g_(g), cells_(static_cast<std::size_t>(g.height)) {
+    for (auto& row : cells_) row.assign(static_cast<std::size_t>(g.width), Cell{});
+  }
+
+  void write(int row, int column, std::string_view text) {
+    for (char ch : text) cell(row, column++).ch = ch;
+  }
+
+  // Where the terminal's cursor stands before the model's first action; a report off the
+  // screen leaves it unknown.
+  void start_at(CursorPosition at) {
+    if (at.row >= 1 && at.row <= g_.height && at.column >= 1 && at.column <= g_.width + 1) {
+      cursor_ = at;
+    }
+  }
+
+  void apply(const TerminalActions& actions) {
+    for (const TerminalAction& a : actions) apply(a);
+  }
+
+  std::string row_text(int row) const {
+    std::string text;
+    for (const Cell& c : cells_[static_cast<std::size_t>(row - 1)]) text.push_back(c.ch);
+    return text;
+  }
+
+  Cell& cell(int row, int column) {
+    return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  }
+
+ private:
+  void apply(const TerminalAction& a) {
+    using Kind = TerminalAction::Kind;
+    switch (a.kind) {
+      case Kind::kPlaceCursor:
+        ASSERT_GE(a.cursor.row, 1);
+        ASSERT_LE(a.cursor.row, g_.height);
+        ASSERT_GE(a.cursor.column, 1);
+        ASSERT_LE(a.cursor.column, g_.width) << "a terminal cannot place the cursor there";
+        cursor_ = a.cursor;
+        return;
+      case Kind::kSetColour:
+        colour_ = a.colour;
+        return;
+      case Kind::kPutBytes:
+        ASSERT_TRUE(cursor_.has_value()) << "bytes put at an unknown cursor";
+        ASSERT_TRUE(colour_.has_value()) << "bytes put before any colour was set";
+        ASSERT_LT(cursor_->row, g_.height) << "the last row was written";
+        ASSERT_FALSE(a.bytes.empty());
+        ASSERT_LE(cursor_->column + static_cast<int>(a.bytes.size()) - 1, g_.width)
+            << "the terminal would wrap on its own";
+        for (char ch : a.bytes) cell(cursor_->row, cursor_->column++) = {ch, *colour_};
+        return;
+      case Kind::kScrollTextArea:
+        ASSERT_GE(a.bottom_row, 1);
+        ASSERT_LT(a.bottom_row, g_.height) << "the last row was scrolled";
+        ASSERT_TRUE(colour_.has_value()) << "blank row of unknown background";
+        for (int r = 1; r < a.bottom_row; ++r) {
+          cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
+        }
+        cells_[static_cast<std::size_t>(a.bottom_row - 1)].assign(
+            static_cast<std::size_t>(g_.width), Cell{' ', {0, colour_->background}});
+        cursor_.reset();
+        return;
+    }
+  }
+
+  ScreenGeometry g_;
+  std::vector<std::vector<Cell>> cells_;
+  std::optional<CursorPosition> cursor_;
+  std::optional<TextColour> colour_;
+};
+
+struct Shown {
+  int row;
+  int column;
+  std::string_view text;
+};
+
+struct PlacementCase {
+  const char* name;
+  ScreenGeometry geometry;
+  CursorPosition start;  // as the terminal reports it
+  std::string_view message;
+  std::vector<Shown> shown;  // where the message's bytes must end up
+  CursorPosition end;
+};
+
+std::string pad(int column, std::string_view text, int width) {
+  std::string row(static_cast<std::size_t>(column - 1), ' ');
+  row.append(text);
+  row.resize(static_cast<std::size_t>(width), ' ');
+  return row;
+}
+
+TEST(ScreenModel, PlacesTheMessageLine) {
+  const std::vector<PlacementCase> cases = {
+      {"cursor on the last row", {80, 25}, {25, 7}, kEmpty, {{23, 7, kEmpty}}, {24, 1}},
+      {"closing message fits from column 26",
+       {80, 25},
+       {10, 26},
+       kClosing,
+       {{10, 26, kClosing}},
+       {11, 1}},
+      {"closing message moves on from column 27",
+       {80, 25},
+       {10, 27},
+       kClosing,
+       {{11, 1, kClosing}},
+       {12, 1}},
+      {"empty-list message fits from column 62",
+       {80, 25},
+       {10, 62},
+       kEmpty,
+       {{10, 62, kEmpty}},
+       {11, 1}},
+      {"empty-list message moves on from column 63",
+       {80, 25},
+       {10, 63},
+       kEmpty,
+       {{11, 1, kEmpty}},
+       {12, 1}},
+      {"column beyond the width, as a pending wrap reports it",
+       {80, 25},
+       {10, 81},
+       kEmpty,
+       {{11, 1, kEmpty}},
+       {12, 1}},
+      {"40 columns from column 1: 40 bytes, then 15",
+       {40, 25},
+       {5, 1},
+       kClosing,
+       {{5, 1, kClosing.substr(0, 40)}, {6, 1, kClosing.substr(40)}},
+       {7, 1}},
+      {"40 columns from column 2: a line end first",
+       {40, 25},
+       {5, 2},
+       kClosing,
+       {{6, 1, kClosing.substr(0, 40)}, {7, 1, kClosing.substr(40)}},
+       {8, 1}},
+      {"bottom row of the text area scrolls it",
+       {80, 25},
+       {24, 1},
+       kEmpty,
+       {{23, 1, kEmpty}},
+       {24, 1}},
+      {"wrap on the bottom row scrolls between the two parts",
+       {40, 25},
+       {24, 1},
+       kClosing,
+       {{22, 1, kClosing.substr(0, 40)}, {23, 1, kClosing.substr(40)}},
+       {24, 1}},
+      {"line end first on the bottom row",
+       {80, 25},
+       {24, 30},
+       kClosing,
+       {{23, 1, kClosing}},
+       {24, 1}},
+      {"report below the screen counts as the last row",
+       {80, 25},
+       {40, 5},
+       kEmpty,
+       {{23, 5, kEmpty}},
+       {24, 1}},
+      {"three rows, cursor on the last", {80, 3}, {3, 1}, kEmpty, {{1, 1, kEmpty}}, {2, 1}},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimulatedScreen screen(c.geometry);
+    const std::string marker = "MARKER";
+    screen.write(c.geometry.height, 1, marker);
+    screen.start_at(c.start);
+    ScreenModel model(c.geometry, c.start);
+    screen.apply(model.write_line(c.message));
+    std::vector<std::string> expected(static_cast<std::size_t>(c.geometry.height),
+                                      std::string(static_cast<std::size_t>(c.geometry.width), ' '));
+    for (const Shown& s : c.shown) {
+      expected[static_cast<std::size_t>(s.row - 1)] = pad(s.column, s.text, c.geometry.width);
+    }
+    expected.back() = pad(1, marker, c.geometry.width);
+    for (int row = 1; row <= c.geometry.height; ++row) {
+      EXPECT_EQ(screen.row_text(row), expected[static_cast<std::size_t>(row - 1)]) << "row " << row;
+    }
+    EXPECT_EQ(model.cursor(), c.end);
+  }
+}
+
+TEST(ScreenModel, ScreensWithoutRoomNeverTouchTheLastRow) {
+  struct Case {
+    ScreenGeometry geometry;
+    CursorPosition start;
+  };
+  for (const Case& c : std::vector<Case>{{{80, 1}, {1, 5}},
+                                         {{80, 2}, {2, 5}},
+                                         {{80, 2}, {1, 1}},
+                                         {{1, 2}, {1, 1}},
+                                         {{0, 0}, {0, 0}}}) {
+    SCOPED_TRACE(testing::Message() << c.geometry.width << "x" << c.geometry.height);
+    ScreenModel model(c.geometry, c.start);
+    SimulatedScreen screen(model.geometry());
+    screen.write(model.geometry().height, 1, "M");
+    screen.start_at(c.start);
+    screen.apply(model.set_colour(14));
+    screen.apply(model.write_line(kClosing));
+    screen.apply(model.write_line(kEmpty));
+    EXPECT_EQ(screen.row_text(model.geometry().height)[0], 'M');
+    EXPECT_GE(model.cursor().row, 1);
+    EXPECT_LE(model.cursor().row, std::max(model.text_bottom(), 1));
+  }
+}
+
+TEST(ScreenModel, OneLineOnlyAsTheTerminalNeedsIt) {
+  using A = TerminalAction;
+  ScreenModel fits({80, 25}, {10, 26});
+  EXPECT_EQ(
+      fits.write_line(kClosing),
+      (TerminalActions{A::set_colour({7, 0}), A::put_bytes(kClosing), A::place_cursor({11, 1})}));
+  ScreenModel wraps({40, 25}, {5, 1});
+  EXPECT_EQ(wraps.write_line(kClosing),
+            (TerminalActions{A::set_colour({7, 0}), A::put_bytes(kClosing.substr(0, 40)),
+                             A::place_cursor({6, 1}), A::put_bytes(kClosing.substr(40)),
+                             A::place_cursor({7, 1})}));
+  // The second line starts where the first one left the terminal's cursor: no placement.
+  EXPECT_EQ(wraps.write_line("x"), (TerminalActions{A::put_bytes("x"), A::place_cursor({8, 1})}));
+}
+
+TEST(ScreenModel, FirstUseByAColourChangeScrollsOnce) {
+  using A = TerminalAction;
+  ScreenModel model({80, 25}, {25, 3});
+  EXPECT_EQ(model.set_colour(14),
+            (TerminalActions{A::set_colour({14, 0}), A::scroll_text_area(24)}));
+  EXPECT_EQ(model.set_colour(14), TerminalActions{});
+  EXPECT_EQ(model.write_line("ab"),
+            (TerminalActions{A::place_cursor({24, 3}), A::put_bytes("ab"), A::scroll_text_area(24),
+                             A::place_cursor({24, 1})}));
+}
+
+TEST(ScreenModel, ColoursStayWithTheTextTheyWereWrittenIn) {
+  SimulatedScreen screen({80, 25});
+  screen.start_at({3, 1});
+  ScreenModel model({80, 25}, {3, 1});
+  screen.apply(model.write_line(kEmpty));
+  screen.apply(model.set_colour(14));
+  screen.apply(model.write_line(kClosing));
+  const TerminalActions back = model.set_colour(7);
+  EXPECT_EQ(back, TerminalActions{TerminalAction::set_colour({7, 0})});
+  screen.apply(back);
+  EXPECT_EQ(screen.cell(3, 1).colour, (TextColour{7, 0}));
+  EXPECT_EQ(screen.cell(4, 1).colour, (TextColour{14, 0}));
+  EXPECT_EQ(screen.cell(4, 55).colour, (TextColour{14, 0}));
+  EXPECT_EQ(model.colour(), (TextColour{7, 0}));
+}
+
+}  // namespace
+}  // namespace pixpage
