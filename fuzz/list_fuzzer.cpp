@@ -1,0 +1,345 @@
+// Feeds arbitrary bytes as a list file through the list reader and the page writer, and stops
+// the process at the first broken rule:
+// - the run ends only at the end of the data, with error 5 or with error 62;
+// - every name is at most 32,766 bytes and holds neither a NUL nor the end-of-file mark;
+// - the number of names and of file reads is bounded by the length of the data;
+// - the file is never read again once a read has returned no bytes;
+// - the list size is the length of the data and asking for it does not move the reading;
+// - the names do not depend on how the file system splits the data into reads;
+// - each block is its pieces joined, with the name encoded as the page requires (checked
+//   against an encoder written here, apart from the writer's own), and is written in one call,
+//   back to back from the first byte of the page; a block over 32,767 bytes fails with error
+//   5 and writes nothing.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure/failure.h"
+#include "generator/list_reader.h"
+#include "generator/page_format.h"
+#include "generator/page_writer.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+
+namespace {
+
+using pixpage::Failure;
+using pixpage::ListReader;
+using pixpage::PageWriter;
+namespace platform = pixpage::platform;
+
+constexpr int kBadFileDescriptor = 9;  // EBADF, without pulling the system headers in here
+constexpr std::size_t kMaxName = 32766;
+constexpr std::size_t kMaxBlock = 32767;
+
+[[noreturn]] void broken(const char* rule) {
+  std::fprintf(stderr, "broken rule: %s\n", rule);
+  std::fflush(stderr);
+  __builtin_trap();
+}
+
+void require(bool holds, const char* rule) {
+  if (!holds) broken(rule);
+}
+
+// Hands the data out in reads whose sizes follow a small generator seeded by the caller.
+class ChunkedFile final : public platform::File {
+ public:
+  // `seed` 0 gives reads of exactly `fixed` bytes (limited by the request); any other seed
+  // gives sizes from 1 to 512 that change from read to read.
+  ChunkedFile(std::string_view data, std::uint32_t seed, std::size_t fixed)
+      : data_(data), state_(seed), fixed_(fixed) {}
+
+  platform::IoResult read(std::span<char> buffer) override {
+    require(!closed_, "read after close");
+    require(!saw_end_, "read again after a read returned no bytes");
+    ++reads_;
+    const std::size_t left = data_.size() - position_;
+    const std::size_t n = std::min({buffer.size(), left, next_size()});
+    std::memcpy(buffer.data(), data_.data() + position_, n);
+    position_ += n;
+    if (n == 0) saw_end_ = true;
+    return {static_cast<std::int64_t>(n), 0};
+  }
+
+  platform::IoResult seek(std::int64_t offset, platform::Whence whence) override {
+    require(!closed_, "seek after close");
+    std::int64_t base = 0;
+    if (whence == platform::Whence::kCurrent) base = static_cast<std::int64_t>(position_);
+    if (whence == platform::Whence::kEnd) base = static_cast<std::int64_t>(data_.size());
+    const std::int64_t target = base + offset;
+    require(target >= 0 && target <= static_cast<std::int64_t>(data_.size()),
+            "seek outside the list file");
+    position_ = static_cast<std::size_t>(target);
+    return {target, 0};
+  }
+
+  platform::IoResult write_at(std::string_view, std::int64_t) override {
+    broken("the list file was written");
+  }
+
+  int close() override {
+    closed_ = true;
+    return 0;
+  }
+
+  std::size_t reads() const { return reads_; }
+  std::size_t position() const { return position_; }
+
+ private:
+  std::size_t next_size() {
+    if (state_ == 0) return fixed_;
+    // xorshift32: cheap, and the same seed always gives the same sizes.
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return 1 + state_ % 512;
+  }
+
+  std::string_view data_;
+  std::uint32_t state_;
+  std::size_t fixed_;
+  std::size_t position_ = 0;
+  std::size_t reads_ = 0;
+  bool saw_end_ = false;
+  bool closed_ = false;
+};
+
+struct Write {
+  std::int64_t offset;
+  std::string bytes;
+};
+
+// The page file: remembers every write as it was handed over.
+class RecordingFile final : public platform::File {
+ public:
+  explicit RecordingFile(std::vector<Write>& writes) : writes_(writes) {}
+
+  platform::IoResult read(std::span<char>) override { return {0, kBadFileDescriptor}; }
+  platform::IoResult seek(std::int64_t, platform::Whence) override { return {0, 0}; }
+  platform::IoResult write_at(std::string_view data, std::int64_t offset) override {
+    writes_.push_back({offset, std::string{data}});
+    return {static_cast<std::int64_t>(data.size()), 0};
+  }
+  int close() override { return 0; }
+
+ private:
+  std::vector<Write>& writes_;
+};
+
+class RecordingFileSystem final : public platform::FileSystem {
+ public:
+  std::vector<Write> writes;
+  int opens = 0;
+
+  platform::OpenResult open(std::string_view path, platform::Access access) override {
+    require(path == PageWriter::kFileName, "the page writer opened another file");
+    require(access == platform::Access::kReadWrite, "the page was not opened read-write");
+    ++opens;
+    return {std::make_unique<RecordingFile>(writes), 0};
+  }
+  platform::OpenResult create(std::string_view) override {
+    broken("the page was created although it exists");
+  }
+  int check_current_directory() override { return 0; }
+};
+
+// The page's encoding of a name, written out byte class by byte class.
+void append_attribute(std::string& out, std::string_view name) {
+  static constexpr std::string_view kEscaped = "\"#%:?\\";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '&') {
+      out += "&amp;";
+    } else if (byte < 0x20 || byte > 0x7E || kEscaped.find(c) != std::string_view::npos) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned>(byte));
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+}
+
+void append_text(std::string& out, std::string_view name) {
+  for (const char c : name) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+}
+
+std::string expected_entry(std::string_view name) {
+  std::string block = "<IMG SRC=";
+  block += '"';
+  append_attribute(block, name);
+  block += '"';
+  block += "><BR><A HREF=";
+  block += '"';
+  append_attribute(block, name);
+  block += '"';
+  block += " SRC=";
+  block += '"';
+  append_attribute(block, name);
+  block += '"';
+  block += ">";
+  append_text(block, name);
+  block += "</A><P>";
+  return block;
+}
+
+std::string expected_footer(const platform::Date& date) {
+  char stamp[11];
+  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d", date.month, date.day, date.year);
+  std::string block = "<P><FONT SIZE=";
+  block += '"';
+  block += "-2";
+  block += '"';
+  block += ">";
+  block.append(stamp, 10);
+  block += "<A HREF=";
+  block += '"';
+  block += pixpage::kHomePageUrl;
+  block += '"';
+  block += "> PIXPAGE v 1.0</A>";
+  return block;
+}
+
+struct Outcome {
+  std::vector<std::string> names;
+  std::optional<std::uint16_t> error;  // the failure that ended the reading, if any
+};
+
+bool allowed_reading_error(std::uint16_t code) {
+  return code == pixpage::error::kIllegalFunctionCall || code == pixpage::error::kInputPastEnd;
+}
+
+// The driver's loop over one list. `on_name` gets each name as soon as it is read and may end
+// the run by returning false.
+template <typename OnName>
+Outcome read_list(std::string_view data, std::uint32_t seed, std::size_t fixed, OnName on_name) {
+  auto owned = std::make_unique<ChunkedFile>(data, seed, fixed);
+  ChunkedFile& file = *owned;
+  ListReader reader;
+  reader.open(std::move(owned));
+
+  require(reader.size() == static_cast<std::int64_t>(data.size()), "list size is not the length");
+  require(file.position() == 0 && file.reads() == 0, "list size moved the reading");
+
+  Outcome outcome;
+  // Every name but a failing one consumes at least one byte.
+  const std::size_t max_steps = data.size() + 1;
+  std::size_t steps = 0;
+  try {
+    while (!reader.at_end()) {
+      require(++steps <= max_steps, "more names than the data can hold");
+      const std::string_view name = reader.read_name();
+      require(name.size() <= kMaxName, "name longer than 32,766 bytes");
+      require(name.find('\0') == std::string_view::npos, "name holds a NUL");
+      require(name.find('\x1A') == std::string_view::npos, "name holds the end-of-file mark");
+      outcome.names.emplace_back(name);
+      if (!on_name(outcome.names.back())) break;
+    }
+  } catch (const Failure& failure) {
+    require(allowed_reading_error(failure.code), "reading failed with an unexpected error");
+    outcome.error = failure.code;
+  }
+  // One read per byte at worst, and the one that finds the end.
+  require(file.reads() <= data.size() + 1, "more reads than the data can need");
+  reader.close();
+  return outcome;
+}
+
+// Reads the list with varying read sizes and writes its page. The names read are returned; they
+// stop early when a block could not be built.
+Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed) {
+  RecordingFileSystem files;
+  PageWriter writer;
+  writer.open(files);
+  require(files.opens == 1, "the page was opened more than once");
+
+  std::int64_t end = 0;  // offset just after the last block written
+  std::size_t blocks = 0;
+  block_failed = false;
+
+  auto expect_block = [&](const std::string& expected, auto write) {
+    if (expected.size() > kMaxBlock) {
+      try {
+        write();
+      } catch (const Failure& failure) {
+        require(failure.code == pixpage::error::kIllegalFunctionCall,
+                "an oversized block failed with an error other than 5");
+        require(files.writes.size() == blocks, "an oversized block was written");
+        block_failed = true;
+        return false;
+      }
+      broken("an oversized block was accepted");
+    }
+    write();
+    require(files.writes.size() == blocks + 1, "a block was not written in exactly one call");
+    const Write& got = files.writes.back();
+    require(got.offset == end, "a block does not follow the one before it");
+    require(got.bytes == expected, "a block is not its pieces joined");
+    end += static_cast<std::int64_t>(expected.size());
+    ++blocks;
+    require(writer.write_position() == end + 1, "the write position is off");
+    return true;
+  };
+
+  Outcome outcome = read_list(data, seed, 0, [&](const std::string& name) {
+    return expect_block(expected_entry(name), [&] { writer.write_entry(name); });
+  });
+
+  if (!outcome.error && !block_failed) {
+    // A date from the data, so that the stamp sees other days than today.
+    const std::uint32_t mix = seed * 2654435761u;
+    const platform::Date date{1980 + static_cast<int>(mix % 120), 1 + static_cast<int>(mix % 12),
+                              1 + static_cast<int>((mix >> 8) % 31)};
+    expect_block(expected_footer(date), [&] { writer.write_footer(date); });
+  }
+  writer.close();
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  const std::string_view data{reinterpret_cast<const char*>(bytes), size};
+  // The first byte seeds the read sizes; it is still part of the list.
+  std::uint32_t seed =
+      0x9E3779B9u ^ (size > 0 ? bytes[0] : 0u) ^ static_cast<std::uint32_t>(size << 8);
+  if (seed == 0) seed = 1;  // 0 would mean reads of one fixed size
+
+  bool block_failed = false;
+  const Outcome varying = check_page(data, seed, block_failed);
+
+  auto keep_going = [](const std::string&) { return true; };
+  const Outcome whole_blocks = read_list(data, 0, ListReader::kBlockSize, keep_going);
+  const Outcome single_bytes = read_list(data, 0, 1, keep_going);
+  require(whole_blocks.names == single_bytes.names, "names depend on the read size");
+  require(whole_blocks.error == single_bytes.error, "the ending depends on the read size");
+  if (block_failed) {
+    require(varying.names.size() <= whole_blocks.names.size() &&
+                std::equal(varying.names.begin(), varying.names.end(), whole_blocks.names.begin()),
+            "names depend on varying read sizes");
+  } else {
+    require(varying.names == whole_blocks.names, "names depend on varying read sizes");
+    require(varying.error == whole_blocks.error, "the ending depends on varying read sizes");
+  }
+  return 0;
+}
