@@ -23,50 +23,58 @@ constexpr std::array<unsigned char, 256> kUrlClasses = make_url_classes();
 }  // namespace
 
 void append_url_attribute(std::string& out, std::string_view name) {
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (kUrlClasses[byte]) {
-      case 0:
-        out.push_back(c);
-        break;
-      case 1:
-        out.push_back('%');
-        out.push_back(kHexDigits[byte >> 4]);
-        out.push_back(kHexDigits[byte & 0x0F]);
-        break;
-      default:
-        out.append("&amp;");
-        break;
+  // Bytes that stay as they are go in runs, not one by one.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    const unsigned char kind = kUrlClasses[byte];
+    if (kind == 0) continue;
+    out.append(name.data() + run, i - run);
+    run = i + 1;
+    if (kind == 1) {
+      const char escaped[3] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+      out.append(escaped, sizeof escaped);
+    } else {
+      out.append("&amp;");
     }
   }
+  out.append(name.data() + run, name.size() - run);
 }
 
 void append_link_text(std::string& out, std::string_view name) {
-  for (char c : name) {
-    switch (c) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    std::string_view entity;
+    switch (name[i]) {
       case '&':
-        out.append("&amp;");
+        entity = "&amp;";
         break;
       case '<':
-        out.append("&lt;");
+        entity = "&lt;";
         break;
       case '>':
-        out.append("&gt;");
+        entity = "&gt;";
         break;
       default:
-        out.push_back(c);
-        break;
+        continue;
     }
+    out.append(name.data() + run, i - run);
+    out.append(entity);
+    run = i + 1;
   }
+  out.append(name.data() + run, name.size() - run);
 }
 
 void build_entry_block(std::string& out, std::string_view name) {
   out.assign("<IMG SRC=\"");
+  // The name stands three times as the same attribute value: encode it once and copy it.
+  const std::size_t url = out.size();
   append_url_attribute(out, name);
+  const std::size_t url_size = out.size() - url;
   out.append("\"><BR><A HREF=\"");
-  append_url_attribute(out, name);
+  out.append(out, url, url_size);
   out.append("\" SRC=\"");
-  append_url_attribute(out, name);
+  out.append(out, url, url_size);
   out.append("\">");
   append_link_text(out, name);
   out.append("</A><P>");
