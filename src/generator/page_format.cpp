@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace pixpage {
 namespace {
@@ -19,6 +20,26 @@ constexpr std::array<unsigned char, 256> make_url_classes() {
   return classes;
 }
 constexpr std::array<unsigned char, 256> kUrlClasses = make_url_classes();
+
+// The bytes written as they are both in a URL attribute and in link text.
+constexpr std::array<bool, 256> make_plain_bytes() {
+  std::array<bool, 256> plain{};
+  for (std::size_t byte = 0; byte < 256; ++byte) plain[byte] = kUrlClasses[byte] == 0;
+  plain['<'] = plain['>'] = false;
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainBytes = make_plain_bytes();
+
+bool is_plain(std::string_view name) {
+  bool plain = true;
+  for (char c : name) plain &= kPlainBytes[static_cast<unsigned char>(c)];
+  return plain;
+}
+
+char* put(char* at, std::string_view piece) {
+  std::memcpy(at, piece.data(), piece.size());
+  return at + piece.size();
+}
 
 }  // namespace
 
@@ -66,6 +87,16 @@ void append_link_text(std::string& out, std::string_view name) {
 }
 
 void build_entry_block(std::string& out, std::string_view name) {
+  if (is_plain(name)) {
+    // Most names need no escaping: the block is its fixed pieces and four copies of the name.
+    out.resize(4 * name.size() + 41);
+    char* at = put(out.data(), "<IMG SRC=\"");
+    at = put(put(at, name), "\"><BR><A HREF=\"");
+    at = put(put(at, name), "\" SRC=\"");
+    at = put(put(at, name), "\">");
+    put(put(at, name), "</A><P>");
+    return;
+  }
   out.assign("<IMG SRC=\"");
   // The name stands three times as the same attribute value: encode it once and copy it.
   const std::size_t url = out.size();
