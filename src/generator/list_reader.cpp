@@ -111,7 +111,7 @@ std::string_view ListReader::read_name() {
       if (byte == kEndOfData) return trimmed_name();
       if (byte == kQuote) break;
       if (byte != kNul) {
-        append(byte);
+        put_back();
         append_run(kQuotedStops);
       }
     }
@@ -137,7 +137,7 @@ std::string_view ListReader::read_name() {
       case kNul:
         break;
       default:
-        append(byte);
+        put_back();
         append_run(kUnquotedStops);
         break;
     }
