@@ -1,6 +1,7 @@
 // Runs one program in a directory, standard output to /dev/null, and prints its wall time in
-// microseconds and its peak resident size in KiB: "MICROSECONDS KIB". Fails when the program
-// does not exit with status 0.
+// microseconds, its peak resident size in KiB and the processor time it spent in user space and
+// in the kernel, in microseconds: "WALL KIB USER SYSTEM". Fails when the program does not exit
+// with status 0.
 //
 // Usage: pixpage_measure DIRECTORY PROGRAM [ARGUMENT...]
 #include <fcntl.h>
@@ -40,9 +41,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s ended with status %d\n", argv[2], status);
     return 1;
   }
-  std::printf("%lld %ld\n",
+  const auto microseconds = [](const timeval& t) {
+    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
+  };
+  std::printf("%lld %ld %lld %lld\n",
               static_cast<long long>(
                   std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()),
-              usage.ru_maxrss);
+              usage.ru_maxrss, microseconds(usage.ru_utime), microseconds(usage.ru_stime));
   return 0;
 }
