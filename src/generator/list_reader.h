@@ -57,7 +57,7 @@ class ListReader {
   void put_back() { --next_; }
   void append(int byte);
   // Takes the buffered bytes up to the first one that `stops` marks and appends them all at
-  // once: the ordinary bytes of a name need no look at one by one.
+  // once, so that the ordinary bytes of a name are not taken one by one.
   void append_run(const std::array<bool, 256>& stops);
   void finish_quoted_name();
   void finish_line_end();
