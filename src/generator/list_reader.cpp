@@ -15,6 +15,16 @@ constexpr int kSpace = ' ';
 constexpr int kTab = '\t';
 constexpr int kNul = 0x00;
 
+constexpr std::array<bool, 256> stops_of(std::string_view bytes) {
+  std::array<bool, 256> stops{};
+  for (char byte : bytes) stops[static_cast<unsigned char>(byte)] = true;
+  return stops;
+}
+// The bytes that end a run of ordinary bytes: in an unquoted name, and in a quoted one. The
+// end-of-file mark ends both.
+constexpr auto kUnquotedStops = stops_of(std::string_view{"\r\n,\0\x1A", 5});
+constexpr auto kQuotedStops = stops_of(std::string_view{"\"\0\x1A", 3});
+
 }  // namespace
 
 void ListReader::open(platform::FileSystem& files) {
@@ -78,6 +88,16 @@ void ListReader::append(int byte) {
   raw_.push_back(static_cast<char>(byte));
 }
 
+void ListReader::append_run(const std::array<bool, 256>& stops) {
+  const char* const run = buffer_.data() + next_;
+  const std::size_t left = valid_ - next_;
+  std::size_t n = 0;
+  while (n < left && !stops[static_cast<unsigned char>(run[n])]) ++n;
+  if (raw_.size() + n > kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
+  raw_.append(run, n);
+  next_ += n;
+}
+
 std::string_view ListReader::read_name() {
   raw_.clear();
   int byte = take(Step::kReadName);
@@ -90,7 +110,10 @@ std::string_view ListReader::read_name() {
       byte = take(Step::kReadName);
       if (byte == kEndOfData) return trimmed_name();
       if (byte == kQuote) break;
-      if (byte != kNul) append(byte);
+      if (byte != kNul) {
+        put_back();
+        append_run(kQuotedStops);
+      }
     }
     finish_quoted_name();
     return trimmed_name();
@@ -114,7 +137,8 @@ std::string_view ListReader::read_name() {
       case kNul:
         break;
       default:
-        append(byte);
+        put_back();
+        append_run(kUnquotedStops);
         break;
     }
     byte = take(Step::kReadName);

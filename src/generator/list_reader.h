@@ -58,6 +58,9 @@ class ListReader {
   // Gives back the byte just taken.
   void put_back() { --next_; }
   void append(int byte);
+  // Takes the buffered bytes up to the first one that `stops` marks and appends them all at
+  // once, so that the ordinary bytes of a name are not taken one by one.
+  void append_run(const std::array<bool, 256>& stops);
   void finish_quoted_name();
   void finish_line_end();
   std::string_view trimmed_name() const;

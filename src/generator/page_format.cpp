@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace pixpage {
 namespace {
@@ -20,53 +21,91 @@ constexpr std::array<unsigned char, 256> make_url_classes() {
 }
 constexpr std::array<unsigned char, 256> kUrlClasses = make_url_classes();
 
+// The bytes written as they are both in a URL attribute and in link text.
+constexpr std::array<bool, 256> make_plain_bytes() {
+  std::array<bool, 256> plain{};
+  for (std::size_t byte = 0; byte < 256; ++byte) plain[byte] = kUrlClasses[byte] == 0;
+  plain['<'] = plain['>'] = false;
+  return plain;
+}
+constexpr std::array<bool, 256> kPlainBytes = make_plain_bytes();
+
+bool is_plain(std::string_view name) {
+  bool plain = true;
+  for (char c : name) plain &= kPlainBytes[static_cast<unsigned char>(c)];
+  return plain;
+}
+
+char* put(char* at, std::string_view piece) {
+  std::memcpy(at, piece.data(), piece.size());
+  return at + piece.size();
+}
+
 }  // namespace
 
 void append_url_attribute(std::string& out, std::string_view name) {
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (kUrlClasses[byte]) {
-      case 0:
-        out.push_back(c);
-        break;
-      case 1:
-        out.push_back('%');
-        out.push_back(kHexDigits[byte >> 4]);
-        out.push_back(kHexDigits[byte & 0x0F]);
-        break;
-      default:
-        out.append("&amp;");
-        break;
+  // Bytes that stay as they are go in runs, not one by one.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    const unsigned char kind = kUrlClasses[byte];
+    if (kind == 0) continue;
+    out.append(name.data() + run, i - run);
+    run = i + 1;
+    if (kind == 1) {
+      const char escaped[3] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+      out.append(escaped, sizeof escaped);
+    } else {
+      out.append("&amp;");
     }
   }
+  out.append(name.data() + run, name.size() - run);
 }
 
 void append_link_text(std::string& out, std::string_view name) {
-  for (char c : name) {
-    switch (c) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    std::string_view entity;
+    switch (name[i]) {
       case '&':
-        out.append("&amp;");
+        entity = "&amp;";
         break;
       case '<':
-        out.append("&lt;");
+        entity = "&lt;";
         break;
       case '>':
-        out.append("&gt;");
+        entity = "&gt;";
         break;
       default:
-        out.push_back(c);
-        break;
+        continue;
     }
+    out.append(name.data() + run, i - run);
+    out.append(entity);
+    run = i + 1;
   }
+  out.append(name.data() + run, name.size() - run);
 }
 
 void build_entry_block(std::string& out, std::string_view name) {
+  if (is_plain(name)) {
+    // Most names need no escaping: the block is its fixed pieces and four copies of the name.
+    out.resize(4 * name.size() + 41);
+    char* at = put(out.data(), "<IMG SRC=\"");
+    at = put(put(at, name), "\"><BR><A HREF=\"");
+    at = put(put(at, name), "\" SRC=\"");
+    at = put(put(at, name), "\">");
+    put(put(at, name), "</A><P>");
+    return;
+  }
   out.assign("<IMG SRC=\"");
+  // The name stands three times as the same attribute value: encode it once and copy it.
+  const std::size_t url = out.size();
   append_url_attribute(out, name);
+  const std::size_t url_size = out.size() - url;
   out.append("\"><BR><A HREF=\"");
-  append_url_attribute(out, name);
+  out.append(out, url, url_size);
   out.append("\" SRC=\"");
-  append_url_attribute(out, name);
+  out.append(out, url, url_size);
   out.append("\">");
   append_link_text(out, name);
   out.append("</A><P>");
