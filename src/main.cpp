@@ -1,23 +1,33 @@
+#include <memory>
+
+#include "failure/end_of_run.h"
 #include "failure/exit_status.h"
 #include "failure/failure.h"
-#include "failure/report.h"
+#include "failure/startup.h"
 #include "generator/driver.h"
 #include "generator/redirected_console.h"
 #include "platform/clock.h"
+#include "platform/console_flags.h"
 #include "platform/file.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 
 int main() {
   using namespace pixpage;
-  platform::ignore_write_signals();
+  const platform::ConsoleFlags flags = platform::detect_console_flags();
   RedirectedConsole console(platform::write_standard_output);
-  Driver driver(platform::posix_file_system(), platform::system_clock(), console);
+  std::unique_ptr<Driver> driver;
   try {
-    driver.run();
+    run_startup_checks([&] {
+      driver = std::make_unique<Driver>(platform::posix_file_system(), platform::system_clock(),
+                                        console);
+    });
+    driver->run();
     return kExitSuccess;
   } catch (const Failure& failure) {
-    platform::write_standard_output(format_report(failure));
-    driver.close_after_failure();
-    return exit_status_for(failure);
+    return end_failed_run(
+        failure, {platform::write_standard_output, flags, platform::terminal_keyboard(), [&] {
+                    if (driver) driver->close_after_failure();
+                  }});
   }
 }
