@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 namespace pixpage::testing {
 namespace {
 
 class MemoryFile final : public platform::File {
  public:
-  MemoryFile(MemoryFileSystem& owner, MemoryEntry& entry, platform::Access access)
-      : owner_(owner), entry_(entry), access_(access) {
+  MemoryFile(MemoryFileSystem& owner, std::string_view path, MemoryEntry& entry,
+             platform::Access access)
+      : owner_(owner), path_(path), entry_(entry), access_(access) {
     ++owner_.open_files;
   }
   ~MemoryFile() override {
@@ -17,7 +19,7 @@ class MemoryFile final : public platform::File {
   }
 
   platform::IoResult read(std::span<char> buffer) override {
-    if (int err = owner_.next_fault(Call::kRead)) return {0, err};
+    if (int err = owner_.next_fault(Call::kRead, path_)) return {0, err};
     if (access_ == platform::Access::kWriteOnly) return {0, EBADF};
     const std::size_t left = entry_.bytes.size() - std::min(entry_.bytes.size(), position_);
     const std::size_t n = std::min({buffer.size(), left, owner_.max_read});
@@ -27,7 +29,7 @@ class MemoryFile final : public platform::File {
   }
 
   platform::IoResult seek(std::int64_t offset, platform::Whence whence) override {
-    if (int err = owner_.next_fault(Call::kSeek)) return {0, err};
+    if (int err = owner_.next_fault(Call::kSeek, path_)) return {0, err};
     std::int64_t base = 0;
     if (whence == platform::Whence::kCurrent) base = static_cast<std::int64_t>(position_);
     if (whence == platform::Whence::kEnd) base = static_cast<std::int64_t>(entry_.bytes.size());
@@ -37,7 +39,7 @@ class MemoryFile final : public platform::File {
   }
 
   platform::IoResult write_at(std::string_view data, std::int64_t offset) override {
-    if (int err = owner_.next_fault(Call::kWrite)) return {0, err};
+    if (int err = owner_.next_fault(Call::kWrite, path_)) return {0, err};
     if (access_ == platform::Access::kReadOnly) return {0, EBADF};
     const auto at = static_cast<std::size_t>(offset);
     if (entry_.bytes.size() < at + data.size()) entry_.bytes.resize(at + data.size());
@@ -48,11 +50,12 @@ class MemoryFile final : public platform::File {
   int close() override {
     if (open_) --owner_.open_files;
     open_ = false;
-    return owner_.next_fault(Call::kClose);
+    return owner_.next_fault(Call::kClose, path_);
   }
 
  private:
   MemoryFileSystem& owner_;
+  std::string_view path_;  // the key of the entry, which lives as long as the file system
   MemoryEntry& entry_;
   platform::Access access_;
   std::size_t position_ = 0;
@@ -61,13 +64,14 @@ class MemoryFile final : public platform::File {
 
 }  // namespace
 
-int MemoryFileSystem::next_fault(Call call) {
+int MemoryFileSystem::next_fault(Call call, std::string_view path) {
   ++calls;
+  if (record_calls) log.push_back({call, std::string{path}});
   return fault ? fault(call, calls) : 0;
 }
 
 platform::OpenResult MemoryFileSystem::open(std::string_view path, platform::Access access) {
-  if (int err = next_fault(Call::kOpen)) return {nullptr, err};
+  if (int err = next_fault(Call::kOpen, path)) return {nullptr, err};
   auto found = files.find(path);
   if (found == files.end()) return {nullptr, ENOENT};
   MemoryEntry& entry = found->second;
@@ -75,14 +79,24 @@ platform::OpenResult MemoryFileSystem::open(std::string_view path, platform::Acc
   const bool wants_read = access != platform::Access::kWriteOnly;
   if ((wants_write && !entry.writable) || (wants_read && !entry.readable)) return {nullptr, EACCES};
   if (wants_write) entry.bytes.clear();
-  return {std::make_unique<MemoryFile>(*this, entry, access), 0};
+  try {
+    return {std::make_unique<MemoryFile>(*this, found->first, entry, access), 0};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, ENOMEM};  // as the real file system reports it
+  }
 }
 
 platform::OpenResult MemoryFileSystem::create(std::string_view path) {
-  if (int err = next_fault(Call::kCreate)) return {nullptr, err};
-  auto [where, made] = files.try_emplace(std::string{path});
-  if (!made) return {nullptr, EEXIST};
-  return {std::make_unique<MemoryFile>(*this, where->second, platform::Access::kReadWrite), 0};
+  if (int err = next_fault(Call::kCreate, path)) return {nullptr, err};
+  try {
+    auto [where, made] = files.try_emplace(std::string{path});
+    if (!made) return {nullptr, EEXIST};
+    return {std::make_unique<MemoryFile>(*this, where->first, where->second,
+                                         platform::Access::kReadWrite),
+            0};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, ENOMEM};
+  }
 }
 
 int MemoryFileSystem::check_current_directory() {

@@ -8,12 +8,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 
 namespace pixpage::testing {
 
 enum class Call { kCheckDirectory, kOpen, kCreate, kRead, kSeek, kWrite, kClose };
+
+// One call as the file system saw it: what was asked, and of which file ("" for the current
+// directory).
+struct CallRecord {
+  Call call;
+  std::string path;
+  friend bool operator==(const CallRecord&, const CallRecord&) = default;
+};
 
 struct MemoryEntry {
   std::string bytes;
@@ -33,13 +42,16 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::size_t max_read = SIZE_MAX;
   int calls = 0;
   int open_files = 0;
+  // Every call in order, while record_calls is set.
+  bool record_calls = false;
+  std::vector<CallRecord> log;
 
   platform::OpenResult open(std::string_view path, platform::Access access) override;
   platform::OpenResult create(std::string_view path) override;
   int check_current_directory() override;
 
   // Counts the call and returns the errno it must fail with, or 0.
-  int next_fault(Call call);
+  int next_fault(Call call, std::string_view path = {});
 };
 
 }  // namespace pixpage::testing
