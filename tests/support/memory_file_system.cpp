@@ -42,7 +42,11 @@ class MemoryFile final : public platform::File {
     if (int err = owner_.next_fault(Call::kWrite, path_)) return {0, err};
     if (access_ == platform::Access::kReadOnly) return {0, EBADF};
     const auto at = static_cast<std::size_t>(offset);
-    if (entry_.bytes.size() < at + data.size()) entry_.bytes.resize(at + data.size());
+    const std::size_t room = owner_.max_file_size - std::min(owner_.max_file_size, at);
+    data = data.substr(0, room);
+    if (!data.empty() && entry_.bytes.size() < at + data.size()) {
+      entry_.bytes.resize(at + data.size());
+    }
     std::copy(data.begin(), data.end(), entry_.bytes.begin() + static_cast<std::ptrdiff_t>(at));
     return {static_cast<std::int64_t>(data.size()), 0};
   }

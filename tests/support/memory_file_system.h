@@ -40,6 +40,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   Fault fault;
   // Largest number of bytes one read hands out, to try odd block boundaries.
   std::size_t max_read = SIZE_MAX;
+  // Bytes a file can hold, like a disk that fills up: a write stores what fits below this size
+  // and reports the short count.
+  std::size_t max_file_size = SIZE_MAX;
   int calls = 0;
   int open_files = 0;
   // Every call in order, while record_calls is set.

@@ -1,0 +1,31 @@
+// A whole run in this process: the real driver over a memory file system, ended the way the
+// program ends a failed run, with everything it prints recorded.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/memory_file_system.h"
+
+namespace pixpage::testing {
+
+inline constexpr std::string_view kListName = "giffar.txt";
+inline constexpr std::string_view kPageName = "mygifs.htm";
+
+struct InProcessResult {
+  std::string output;   // standard output: the report and the return prompt
+  std::string console;  // the run's message lines, one per line
+  int exit_status = -1;
+  int key_waits = 0;
+};
+
+// Runs the program's steps from the start-up checks to the exit status. Nothing here allocates
+// once the run has begun, so that allocation faults land only in the program's own code.
+InProcessResult run_in_process(MemoryFileSystem& files);
+
+// The page a complete run writes for these names (the date of run_in_process's clock).
+std::string full_page(const std::vector<std::string>& names);
+// The entry blocks alone, one per name.
+std::vector<std::string> entry_blocks(const std::vector<std::string>& names);
+
+}  // namespace pixpage::testing
