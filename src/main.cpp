@@ -1,4 +1,5 @@
 #include <memory>
+#include <string_view>
 
 #include "failure/end_of_run.h"
 #include "failure/exit_status.h"
@@ -25,9 +26,10 @@ int main() {
     driver->run();
     return kExitSuccess;
   } catch (const Failure& failure) {
-    return end_failed_run(
-        failure, {platform::write_standard_output, flags, platform::terminal_keyboard(), [&] {
-                    if (driver) driver->close_after_failure();
-                  }});
+    const auto write = [](std::string_view bytes) { platform::write_standard_output(bytes); };
+    const auto close_open_files = [&] {
+      if (driver) driver->close_after_failure();
+    };
+    return end_failed_run(failure, {write, flags, platform::terminal_keyboard(), close_open_files});
   }
 }

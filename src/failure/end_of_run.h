@@ -3,10 +3,10 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string_view>
 
 #include "failure/failure.h"
+#include "failure/function_ref.h"
 #include "platform/console_flags.h"
 #include "platform/keyboard.h"
 
@@ -16,13 +16,14 @@ namespace pixpage {
 // could read it; they are thrown away.
 inline constexpr std::chrono::milliseconds kPromptPause{250};
 
+// What the end of a failed run works with; made for the one call of end_failed_run.
 struct FailedRunEnd {
   // Standard output; bytes it cannot write are lost without further effect.
-  std::function<void(std::string_view)> output;
+  FunctionRef<void(std::string_view)> output;
   platform::ConsoleFlags flags;
   platform::Keyboard& keyboard;
   // Closes whatever the run left open, keeping what was written and reporting nothing.
-  std::function<void()> close_open_files;
+  FunctionRef<void()> close_open_files;
 };
 
 // Prints the report, closes the open files, shows the return prompt and waits for a key when

@@ -62,7 +62,7 @@ std::string format_report(const Failure& failure) {
   return std::string{build_report(failure).view()};
 }
 
-void write_report(const Failure& failure, const std::function<void(std::string_view)>& write) {
+void write_report(const Failure& failure, FunctionRef<void(std::string_view)> write) {
   write(build_report(failure).view());
 }
 

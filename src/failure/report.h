@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "failure/failure.h"
+#include "failure/function_ref.h"
 
 namespace pixpage {
 
@@ -18,7 +18,7 @@ std::string format_report(const Failure& failure);
 
 // Hands the same bytes to `write` in one piece without allocating, so that a report can still
 // be printed when memory has run out.
-void write_report(const Failure& failure, const std::function<void(std::string_view)>& write);
+void write_report(const Failure& failure, FunctionRef<void(std::string_view)> write);
 
 // What the low-level start-up error prints.
 std::string format_low_level_startup_error();

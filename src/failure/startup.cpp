@@ -7,7 +7,7 @@
 
 namespace pixpage {
 
-void run_startup_checks(const std::function<void()>& set_up_storage) {
+void run_startup_checks(FunctionRef<void()> set_up_storage) {
   platform::ignore_write_signals();
   try {
     set_up_storage();

@@ -1,7 +1,7 @@
 // The checks made before the program's first step.
 #pragma once
 
-#include <functional>
+#include "failure/function_ref.h"
 
 namespace pixpage {
 
@@ -12,6 +12,6 @@ namespace pixpage {
 // A system-version check, a floating-point start-up check and a check of the memory given to
 // the process have nothing to test on Linux and are not made; their texts stay in the
 // catalogue.
-void run_startup_checks(const std::function<void()>& set_up_storage);
+void run_startup_checks(FunctionRef<void()> set_up_storage);
 
 }  // namespace pixpage

@@ -45,10 +45,18 @@ class CountingKeyboard final : public platform::Keyboard {
 
 }  // namespace
 
+InProcessResult::InProcessResult() {
+  output.reserve(kRoom);
+  console.reserve(kRoom);
+}
+
 InProcessResult run_in_process(MemoryFileSystem& files) {
   InProcessResult result;
-  result.output.reserve(kRoom);
-  result.console.reserve(kRoom);
+  run_in_process(files, result);
+  return result;
+}
+
+void run_in_process(MemoryFileSystem& files, InProcessResult& result) {
   FixedClock clock;
   RecordingConsole console(result.console);
   CountingKeyboard keyboard(result.key_waits);
@@ -67,7 +75,6 @@ InProcessResult run_in_process(MemoryFileSystem& files) {
                                    if (driver) driver->close_after_failure();
                                  }});
   }
-  return result;
 }
 
 std::vector<std::string> entry_blocks(const std::vector<std::string>& names) {

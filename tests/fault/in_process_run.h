@@ -13,6 +13,7 @@ inline constexpr std::string_view kListName = "giffar.txt";
 inline constexpr std::string_view kPageName = "mygifs.htm";
 
 struct InProcessResult {
+  InProcessResult();    // with room reserved, so that recording allocates nothing
   std::string output;   // standard output: the report and the return prompt
   std::string console;  // the run's message lines, one per line
   int exit_status = -1;
@@ -22,6 +23,8 @@ struct InProcessResult {
 // Runs the program's steps from the start-up checks to the exit status. Nothing here allocates
 // once the run has begun, so that allocation faults land only in the program's own code.
 InProcessResult run_in_process(MemoryFileSystem& files);
+// The same into a result made beforehand.
+void run_in_process(MemoryFileSystem& files, InProcessResult& result);
 
 // The page a complete run writes for these names (the date of run_in_process's clock).
 std::string full_page(const std::vector<std::string>& names);

@@ -45,7 +45,11 @@ class MemoryFile final : public platform::File {
     const std::size_t room = owner_.max_file_size - std::min(owner_.max_file_size, at);
     data = data.substr(0, room);
     if (!data.empty() && entry_.bytes.size() < at + data.size()) {
-      entry_.bytes.resize(at + data.size());
+      try {
+        entry_.bytes.resize(at + data.size());
+      } catch (const std::bad_alloc&) {
+        return {0, ENOSPC};  // the memory that stands for the disk is full
+      }
     }
     std::copy(data.begin(), data.end(), entry_.bytes.begin() + static_cast<std::ptrdiff_t>(at));
     return {static_cast<std::int64_t>(data.size()), 0};
