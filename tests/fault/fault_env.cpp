@@ -1,0 +1,67 @@
+#include "fault/fault_env.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "support/run_binary.h"
+
+namespace pixpage::testing {
+
+std::optional<std::string> find_program(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + std::string(name);
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool is_root() {
+  return ::geteuid() == 0;
+}
+
+bool can_mount_privately() {
+  static const bool answer = [] {
+    if (!is_root() || !find_program("unshare")) return false;
+    TempDir dir;
+    return run_in(dir.path(), {*find_program("unshare"), "-m", "/bin/sh", "-c",
+                               "mount -t tmpfs -o size=16k tmpfs ."})
+               .exit_status == 0;
+  }();
+  return answer;
+}
+
+std::string report(std::string_view text, std::string_view step) {
+  return "\r\n" + std::string(text) + " in module PIXPAGE  at address 5049:" + std::string(step) +
+         "\r\n";
+}
+
+int run_with_unread_output(const std::filesystem::path& dir) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -2;
+  ::close(fds[0]);  // before the fork, so that no reader is left anywhere
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    ::dup2(null_fd, STDIN_FILENO);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(null_fd, STDERR_FILENO);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execl(PIXPAGE_BINARY, PIXPAGE_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace pixpage::testing

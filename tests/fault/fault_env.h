@@ -1,0 +1,29 @@
+// What the tests with real fault conditions need from the machine, and how they run the tool
+// under those conditions.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixpage::testing {
+
+// The path of a program on PATH, if there is one.
+std::optional<std::string> find_program(std::string_view name);
+
+bool is_root();
+
+// Whether this process may make a private mount namespace and mount a tmpfs in it.
+bool can_mount_privately();
+
+// The tool's report for `text` at the step with location `step` (hex digits), as it prints it
+// when no return prompt follows.
+std::string report(std::string_view text, std::string_view step);
+
+// Runs the tool in `dir` with standard output a pipe that nobody reads: the exit status, or
+// -1 if a signal ended it.
+int run_with_unread_output(const std::filesystem::path& dir);
+
+}  // namespace pixpage::testing
