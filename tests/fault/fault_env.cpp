@@ -43,6 +43,34 @@ std::string report(std::string_view text, std::string_view step) {
          "\r\n";
 }
 
+std::string run_command(const std::vector<std::string>& argv) {
+  char name[] = "/tmp/pixpage-output-XXXXXX";
+  const int out = ::mkstemp(name);
+  if (out < 0) return "<no temporary file>";
+  ::unlink(name);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null_fd = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_fd, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::waitpid(pid, nullptr, 0);
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  ::lseek(out, 0, SEEK_SET);
+  while ((n = ::read(out, buffer, sizeof buffer)) > 0)
+    output.append(buffer, static_cast<std::size_t>(n));
+  ::close(out);
+  return output;
+}
+
 int run_with_unread_output(const std::filesystem::path& dir) {
   int fds[2];
   if (::pipe(fds) != 0) return -2;

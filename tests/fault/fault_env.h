@@ -22,6 +22,11 @@ bool can_mount_privately();
 // when no return prompt follows.
 std::string report(std::string_view text, std::string_view step);
 
+// Runs `argv` and returns what it printed on standard output and standard error. Unlike
+// run_in it waits for the process alone, not for everything that inherits its output (a tmux
+// server does).
+std::string run_command(const std::vector<std::string>& argv);
+
 // Runs the tool in `dir` with standard output a pipe that nobody reads: the exit status, or
 // -1 if a signal ended it.
 int run_with_unread_output(const std::filesystem::path& dir);
