@@ -50,8 +50,13 @@ class Pane {
     static int count = 0;
     socket_ = "pixpage-fail-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
     tmux_command({"new-session", "-d", "-x", "80", "-y", "25", command});
+    socket_path_ = first_line_of(tmux_command({"display", "-p", "#{socket_path}"}));
   }
-  ~Pane() { tmux_command({"kill-server"}); }
+  ~Pane() {
+    tmux_command({"kill-server"});
+    std::error_code ignored;
+    if (!socket_path_.empty()) fs::remove(socket_path_, ignored);
+  }
   Pane(const Pane&) = delete;
   Pane& operator=(const Pane&) = delete;
 
@@ -103,6 +108,7 @@ class Pane {
 
   std::string tmux_;
   std::string socket_;
+  std::string socket_path_;
 };
 
 class ReturnPrompt : public ::testing::Test {
