@@ -4,7 +4,6 @@
 // when the list is opened, so reading a name allocates nothing and cannot run out of memory.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,9 +29,6 @@ const std::vector<Scenario> kScenarios{
 };
 
 TEST(AllocationFaults, EachAllocationOfARunFailedInTurn) {
-  static const std::regex kReport(
-      "\r\n(Out of memory|Out of string space) in module PIXPAGE  at address 5049:(00[0-9A-F]{2})"
-      "\r\n\r\nHit any key to return to system\r\n");
   for (bool persistent : {false, true}) {
     std::set<std::pair<int, std::string>> seen;  // exit status and step of every failure
     for (const Scenario& scenario : kScenarios) {
@@ -62,10 +58,14 @@ TEST(AllocationFaults, EachAllocationOfARunFailedInTurn) {
           EXPECT_EQ(files.files["mygifs.htm"].bytes, full_page(scenario.names));
           continue;
         }
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(result.output, m, kReport)) << result.output;
-        const std::string step = m[2].str();
-        const int status = m[1].str() == "Out of memory" ? 7 : 14;
+        const auto report = parse_report(result.output);
+        ASSERT_TRUE(report) << result.output;
+        EXPECT_EQ(report->group, "5049");
+        EXPECT_EQ(report->after, "\r\nHit any key to return to system\r\n");
+        ASSERT_TRUE(report->text == "Out of memory" || report->text == "Out of string space")
+            << report->text;
+        const std::string step = report->step;
+        const int status = report->text == "Out of memory" ? 7 : 14;
         EXPECT_EQ(result.exit_status, status);
         seen.insert({status, step});
 

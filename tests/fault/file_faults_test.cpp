@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -164,20 +163,16 @@ void check_report(const std::string& output, const Expected& e) {
     EXPECT_EQ(output, "");
     return;
   }
-  static const std::regex kReport(
-      "\r\n([^\r\n]+) in module PIXPAGE  at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n");
-  const std::string report =
-      output.substr(0, output.size() - std::min(output.size(), kPrompt.size()));
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(report, m, kReport)) << output;
-  EXPECT_EQ(output.substr(report.size()), kPrompt);
-  EXPECT_EQ(m[1].str(), kTexts.at(e.number));
-  EXPECT_EQ(m[2].str(), "5049");
-  const int step = std::stoi(m[3].str(), nullptr, 16);
+  const auto report = parse_report(output);
+  ASSERT_TRUE(report) << output;
+  EXPECT_EQ(report->after, kPrompt);
+  EXPECT_EQ(report->text, kTexts.at(e.number));
+  EXPECT_EQ(report->group, "5049");
+  const int step = std::stoi(report->step, nullptr, 16);
   if (e.step) {
     EXPECT_EQ(step, *e.step);
   } else {
-    EXPECT_TRUE(step == 0x30 || step == 0x40) << m[3].str();
+    EXPECT_TRUE(step == 0x30 || step == 0x40) << report->step;
   }
 }
 

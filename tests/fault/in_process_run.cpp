@@ -77,6 +77,32 @@ void run_in_process(MemoryFileSystem& files, InProcessResult& result) {
   }
 }
 
+std::optional<ParsedReport> parse_report(std::string_view output) {
+  constexpr std::string_view kLineEnd = "\r\n";
+  constexpr std::string_view kMiddle = " in module PIXPAGE  at address ";
+  const auto hex4 = [](std::string_view digits) {
+    return digits.size() == 4 && digits.find_first_not_of("0123456789ABCDEF") == digits.npos;
+  };
+  if (!output.starts_with(kLineEnd)) return std::nullopt;
+  output.remove_prefix(kLineEnd.size());
+  const std::size_t middle = output.find(kMiddle);
+  if (middle == output.npos) return std::nullopt;
+  ParsedReport report;
+  report.text = output.substr(0, middle);
+  if (report.text.empty() || report.text.find_first_of(kLineEnd) != std::string::npos) {
+    return std::nullopt;
+  }
+  output.remove_prefix(middle + kMiddle.size());
+  if (output.size() < 11 || output[4] != ':' || output.substr(9, 2) != kLineEnd ||
+      !hex4(output.substr(0, 4)) || !hex4(output.substr(5, 4))) {
+    return std::nullopt;
+  }
+  report.group = output.substr(0, 4);
+  report.step = output.substr(5, 4);
+  report.after = output.substr(11);
+  return report;
+}
+
 std::vector<std::string> entry_blocks(const std::vector<std::string>& names) {
   std::vector<std::string> blocks;
   for (const std::string& name : names) build_entry_block(blocks.emplace_back(), name);

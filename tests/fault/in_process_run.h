@@ -2,8 +2,10 @@
 // program ends a failed run, with everything it prints recorded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/memory_file_system.h"
 
@@ -25,6 +27,17 @@ struct InProcessResult {
 InProcessResult run_in_process(MemoryFileSystem& files);
 // The same into a result made beforehand.
 void run_in_process(MemoryFileSystem& files, InProcessResult& result);
+
+// A run failure's report taken apart: "\r\n" TEXT " in module PIXPAGE  at address "
+// GROUP ":" STEP "\r\n", then whatever followed it. Empty unless the output has that form,
+// with four upper-case hexadecimal digits on each side of the colon.
+struct ParsedReport {
+  std::string text;
+  std::string group;
+  std::string step;
+  std::string after;
+};
+std::optional<ParsedReport> parse_report(std::string_view output);
 
 // The page a complete run writes for these names (the date of run_in_process's clock).
 std::string full_page(const std::vector<std::string>& names);
