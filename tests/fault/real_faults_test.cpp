@@ -107,7 +107,7 @@ TEST(RealFaults, RunningProgramAsThePageIsPermissionDenied) {
   // Running once its own executable is the page.
   const std::string proc_exe = "/proc/" + std::to_string(pid) + "/exe";
   std::error_code ec;
-  while (fs::read_symlink(proc_exe, ec) != page) {
+  while (fs::read_symlink(proc_exe, ec) != fs::canonical(page)) {
     int status;
     ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program did not start";
     ::usleep(1000);
