@@ -2,6 +2,7 @@
 // list. The tests wait for the tool to block in its read of the key, which it reaches only
 // after the pause and after throwing away the keys typed ahead.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -77,23 +78,29 @@ class Pane {
 
   void send(const std::string& key) const { tmux_command({"send-keys", key}); }
 
-  // Whether the tool is blocked reading standard input: only then has it thrown away the
-  // keys typed ahead and is waiting for the key that ends the wait.
-  bool tool_waits_for_key() const {
+  // The tool's process id while it runs in the pane, else an empty string.
+  std::string tool_pid() const {
     const std::string shell = first_line_of(tmux_command({"display", "-p", "#{pane_pid}"}));
     std::stringstream children(first_line(fs::path("/proc") / shell / "task" / shell / "children"));
     for (std::string child; children >> child;) {
       std::error_code ec;
-      if (fs::read_symlink(fs::path("/proc") / child / "exe", ec) !=
+      if (fs::read_symlink(fs::path("/proc") / child / "exe", ec) ==
           fs::canonical(PIXPAGE_BINARY)) {
-        continue;
+        return child;
       }
-      std::stringstream syscall(first_line(fs::path("/proc") / child / "syscall"));
-      std::string number, fd;
-      syscall >> number >> fd;
-      return number == std::to_string(SYS_read) && fd == "0x0";
     }
-    return false;
+    return "";
+  }
+
+  // Whether the tool is blocked reading standard input: only then has it thrown away the
+  // keys typed ahead and is waiting for the key that ends the wait.
+  bool tool_waits_for_key() const {
+    const std::string pid = tool_pid();
+    if (pid.empty()) return false;
+    std::stringstream syscall(first_line(fs::path("/proc") / pid / "syscall"));
+    std::string number, fd;
+    syscall >> number >> fd;
+    return number == std::to_string(SYS_read) && fd == "0x0";
   }
 
  private:
@@ -175,6 +182,15 @@ TEST_F(ReturnPrompt, KeysTypedBeforeThePromptDoNotEndTheWait) {
   EXPECT_FALSE(pane.shows("status=53"));
   pane.send("x");
   ASSERT_TRUE(wait_until([&] { return pane.shows("status=53"); }));
+  expect_terminal_as_before();
+}
+
+// Ended by a signal during the wait, the tool still hands the terminal back as it found it.
+TEST_F(ReturnPrompt, ASignalDuringTheWaitRestoresTheTerminal) {
+  Pane pane(tmux_, command(""));
+  ASSERT_TRUE(wait_until([&] { return pane.tool_waits_for_key(); }));
+  ASSERT_EQ(::kill(std::stoi(pane.tool_pid()), SIGTERM), 0);
+  ASSERT_TRUE(wait_until([&] { return pane.shows("status=143"); })) << pane.screen().back();
   expect_terminal_as_before();
 }
 
