@@ -27,15 +27,19 @@ bool is_root() {
   return ::geteuid() == 0;
 }
 
-bool can_mount_privately() {
-  static const bool answer = [] {
-    if (!is_root() || !find_program("unshare")) return false;
+const std::vector<std::string>& private_mount_prefix() {
+  static const std::vector<std::string> prefix = []() -> std::vector<std::string> {
+    const auto unshare = find_program("unshare");
+    if (!unshare) return {};
+    std::vector<std::string> candidate{*unshare, "-m"};
+    if (!is_root()) candidate = {*unshare, "-r", "-m"};
     TempDir dir;
-    return run_in(dir.path(), {*find_program("unshare"), "-m", "/bin/sh", "-c",
-                               "mount -t tmpfs -o size=16k tmpfs ."})
-               .exit_status == 0;
+    std::vector<std::string> probe = candidate;
+    probe.insert(probe.end(), {"/bin/sh", "-c", "mount -t tmpfs -o size=16k tmpfs ."});
+    if (run_in(dir.path(), probe).exit_status != 0) return {};
+    return candidate;
   }();
-  return answer;
+  return prefix;
 }
 
 std::string report(std::string_view text, std::string_view step) {

@@ -15,8 +15,10 @@ std::optional<std::string> find_program(std::string_view name);
 
 bool is_root();
 
-// Whether this process may make a private mount namespace and mount a tmpfs in it.
-bool can_mount_privately();
+// The command prefix that runs a program in a private mount namespace where it may mount a
+// tmpfs: as root a plain mount namespace, else one inside a user namespace. Empty when this
+// machine allows neither.
+const std::vector<std::string>& private_mount_prefix();
 
 // The tool's report for `text` at the step with location `step` (hex digits), as it prints it
 // when no return prompt follows.

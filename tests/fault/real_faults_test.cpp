@@ -144,12 +144,15 @@ TEST(RealFaults, FileSizeLimitIsADiskFull) {
 // Runs `script` in a private mount namespace with the temporary directory as its current
 // directory; "$1" is the tool. What it mounts vanishes with it.
 RunResult run_privately(const TempDir& dir, const std::string& script) {
-  return run_in(dir.path(),
-                {*find_program("unshare"), "-m", "/bin/sh", "-c", script, "sh", PIXPAGE_BINARY});
+  std::vector<std::string> argv = private_mount_prefix();
+  argv.insert(argv.end(), {"/bin/sh", "-c", script, "sh", PIXPAGE_BINARY});
+  return run_in(dir.path(), argv);
 }
 
 TEST(RealFaults, TmpfsThatFillsUpMidPage) {
-  if (!can_mount_privately()) GTEST_SKIP() << "needs root and a private mount namespace";
+  if (private_mount_prefix().empty()) {
+    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs";
+  }
   TempDir dir;
   std::string list;
   std::string full;
@@ -177,7 +180,9 @@ TEST(RealFaults, TmpfsThatFillsUpMidPage) {
 }
 
 TEST(RealFaults, TmpfsWithoutAFreeInodeCannotTakeANewPage) {
-  if (!can_mount_privately()) GTEST_SKIP() << "needs root and a private mount namespace";
+  if (private_mount_prefix().empty()) {
+    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs";
+  }
   TempDir dir;
   dir.write("giffar.txt", kList);
   fs::create_directory(dir.path() / "mnt");
@@ -194,7 +199,9 @@ TEST(RealFaults, TmpfsWithoutAFreeInodeCannotTakeANewPage) {
 }
 
 TEST(RealFaults, ReadOnlyMountIsPermissionDenied) {
-  if (!can_mount_privately()) GTEST_SKIP() << "needs root and a private mount namespace";
+  if (private_mount_prefix().empty()) {
+    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs";
+  }
   for (bool page_exists : {true, false}) {
     SCOPED_TRACE(page_exists ? "page exists" : "no page yet");
     TempDir dir;
@@ -210,12 +217,12 @@ TEST(RealFaults, ReadOnlyMountIsPermissionDenied) {
   }
 }
 
-// As a user without root's right to ignore file modes.
-class AsNobody : public ::testing::Test {
+// As a user whom file modes bind: this one if it is not root, else nobody through setpriv.
+class AsOrdinaryUser : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!is_root()) GTEST_SKIP() << "needs root to run the tool as another user";
-    if (!find_program("setpriv")) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    if (!is_root()) return;
+    if (!find_program("setpriv")) GTEST_SKIP() << "setpriv (util-linux) is needed to drop root";
     fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
@@ -225,6 +232,7 @@ class AsNobody : public ::testing::Test {
   }
 
   RunResult run() {
+    if (!is_root()) return run_in(dir_.path());
     return run_in(dir_.path(), {*find_program("setpriv"), "--reuid=65534", "--regid=65534",
                                 "--clear-groups", tool_.string()});
   }
@@ -233,18 +241,19 @@ class AsNobody : public ::testing::Test {
   fs::path tool_;
 };
 
-TEST_F(AsNobody, UnreadableListIsAnAccessError) {
+TEST_F(AsOrdinaryUser, UnreadableListIsAnAccessError) {
   dir_.write("giffar.txt", kList);
-  fs::permissions(dir_.path() / "giffar.txt", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dir_.path() / "giffar.txt", fs::perms::owner_write);
   const RunResult result = run();
   EXPECT_EQ(result.output, report("Path/File access error", "0010"));
   EXPECT_EQ(result.exit_status, 75);
   EXPECT_FALSE(dir_.exists("mygifs.htm"));
+  fs::permissions(dir_.path() / "giffar.txt", fs::perms::owner_read, fs::perm_options::add);
   EXPECT_EQ(dir_.read("giffar.txt"), kList);
 }
 
 // The page is opened with what access there is, and the first block fails.
-TEST_F(AsNobody, ReadOnlyPageIsOpenedAndFailsAtTheFirstBlock) {
+TEST_F(AsOrdinaryUser, ReadOnlyPageIsOpenedAndFailsAtTheFirstBlock) {
   dir_.write("giffar.txt", kList);
   dir_.write("mygifs.htm", kOldPage);
   fs::permissions(dir_.path() / "mygifs.htm",
