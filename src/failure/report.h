@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "failure/failure.h"
+#include "failure/function_ref.h"
 
 namespace pixpage {
 
@@ -13,6 +15,10 @@ std::string format_location(Step step);
 
 // A line end, the failure's text, for run failures the location part, and a line end.
 std::string format_report(const Failure& failure);
+
+// Hands the same bytes to `write` in one piece without allocating, so that a report can still
+// be printed when memory has run out.
+void write_report(const Failure& failure, FunctionRef<void(std::string_view)> write);
 
 // What the low-level start-up error prints.
 std::string format_low_level_startup_error();

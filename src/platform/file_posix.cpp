@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <new>
 #include <string>
 
 #include "platform/file.h"
@@ -67,11 +68,22 @@ class PosixFile final : public File {
 };
 
 OpenResult open_with(std::string_view path, int flags, mode_t mode = 0) {
-  const std::string name{path};
-  for (;;) {
-    const int fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
-    if (fd >= 0) return {std::make_unique<PosixFile>(fd), 0};
-    if (errno != EINTR) return {nullptr, errno};
+  // No memory for the path or the file's record is reported like the system's own ENOMEM.
+  try {
+    const std::string name{path};
+    for (;;) {
+      const int fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+      if (fd < 0 && errno == EINTR) continue;
+      if (fd < 0) return {nullptr, errno};
+      auto file = std::unique_ptr<PosixFile>(new (std::nothrow) PosixFile(fd));
+      if (!file) {
+        ::close(fd);
+        return {nullptr, ENOMEM};
+      }
+      return {std::move(file), 0};
+    }
+  } catch (const std::bad_alloc&) {
+    return {nullptr, ENOMEM};
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 namespace pixpage::testing {
 namespace {
@@ -41,7 +42,15 @@ class MemoryFile final : public platform::File {
     if (int err = owner_.next_fault(Call::kWrite, path_, data.size(), offset)) return {0, err};
     if (access_ == platform::Access::kReadOnly) return {0, EBADF};
     const auto at = static_cast<std::size_t>(offset);
-    if (entry_.bytes.size() < at + data.size()) entry_.bytes.resize(at + data.size());
+    const std::size_t room = owner_.max_file_size - std::min(owner_.max_file_size, at);
+    data = data.substr(0, room);
+    if (!data.empty() && entry_.bytes.size() < at + data.size()) {
+      try {
+        entry_.bytes.resize(at + data.size());
+      } catch (const std::bad_alloc&) {
+        return {0, ENOSPC};  // the memory that stands for the disk is full
+      }
+    }
     std::copy(data.begin(), data.end(), entry_.bytes.begin() + static_cast<std::ptrdiff_t>(at));
     return {static_cast<std::int64_t>(data.size()), 0};
   }
@@ -54,7 +63,7 @@ class MemoryFile final : public platform::File {
 
  private:
   MemoryFileSystem& owner_;
-  std::string path_;
+  std::string_view path_;  // the key of the entry, which lives as long as the file system
   MemoryEntry& entry_;
   platform::Access access_;
   std::size_t position_ = 0;
@@ -66,7 +75,7 @@ class MemoryFile final : public platform::File {
 int MemoryFileSystem::next_fault(Call call, std::string_view path, std::size_t size,
                                  std::int64_t offset) {
   ++calls;
-  log.push_back({call, std::string{path}, size, offset});
+  if (record_calls) log.push_back({call, std::string{path}, size, offset});
   return fault ? fault(call, calls) : 0;
 }
 
@@ -87,15 +96,24 @@ platform::OpenResult MemoryFileSystem::open(std::string_view path, platform::Acc
   const bool wants_read = access != platform::Access::kWriteOnly;
   if ((wants_write && !entry.writable) || (wants_read && !entry.readable)) return {nullptr, EACCES};
   if (wants_write) entry.bytes.clear();
-  return {std::make_unique<MemoryFile>(*this, path, entry, access), 0};
+  try {
+    return {std::make_unique<MemoryFile>(*this, found->first, entry, access), 0};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, ENOMEM};  // as the real file system reports it
+  }
 }
 
 platform::OpenResult MemoryFileSystem::create(std::string_view path) {
   if (int err = next_fault(Call::kCreate, path)) return {nullptr, err};
-  auto [where, made] = files.try_emplace(std::string{path});
-  if (!made) return {nullptr, EEXIST};
-  return {std::make_unique<MemoryFile>(*this, path, where->second, platform::Access::kReadWrite),
-          0};
+  try {
+    auto [where, made] = files.try_emplace(std::string{path});
+    if (!made) return {nullptr, EEXIST};
+    return {std::make_unique<MemoryFile>(*this, where->first, where->second,
+                                         platform::Access::kReadWrite),
+            0};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, ENOMEM};
+  }
 }
 
 int MemoryFileSystem::check_current_directory() {

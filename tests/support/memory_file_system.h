@@ -40,8 +40,14 @@ class MemoryFileSystem final : public platform::FileSystem {
   Fault fault;
   // Largest number of bytes one read hands out, to try odd block boundaries.
   std::size_t max_read = SIZE_MAX;
+  // Bytes a file can hold, like a disk that fills up: a write stores what fits below this size
+  // and reports the short count.
+  std::size_t max_file_size = SIZE_MAX;
   int calls = 0;
   int open_files = 0;
+  // Every call in order, while record_calls is set. Tests that count allocations turn it off,
+  // since keeping the log allocates.
+  bool record_calls = true;
   std::vector<LoggedCall> log;
 
   platform::OpenResult open(std::string_view path, platform::Access access) override;

@@ -1,0 +1,35 @@
+#include "failure/end_of_run.h"
+
+#include "failure/catalogue.h"
+#include "failure/exit_status.h"
+#include "failure/report.h"
+
+namespace pixpage {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool shows_return_prompt(const Failure& failure, platform::ConsoleFlags flags) {
+  return failure.code != 0 && failure.code < error::kFirstStartupCode && flags.input_is_console &&
+         flags.output_is_console;
+}
+
+}  // namespace
+
+int end_failed_run(const Failure& failure, const FailedRunEnd& end) {
+  write_report(failure, end.output);
+  try {
+    end.close_open_files();
+  } catch (const Failure&) {
+    // The run has been reported once; a file that will not close changes nothing now.
+  }
+  if (shows_return_prompt(failure, end.flags)) {
+    end.output(kLineEnd);
+    end.output(*catalogue::lookup(catalogue::kHitAnyKey));
+    end.keyboard.wait_for_key(kPromptPause);
+    end.output(kLineEnd);
+  }
+  return exit_status_for(failure);
+}
+
+}  // namespace pixpage

@@ -1,0 +1,34 @@
+// What happens after a failure has been raised: the report, the open files closed, the return
+// prompt at the console, and the exit status.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+#include "failure/failure.h"
+#include "failure/function_ref.h"
+#include "platform/console_flags.h"
+#include "platform/keyboard.h"
+
+namespace pixpage {
+
+// Keys that arrive within this time after the prompt was printed were typed before the user
+// could read it; they are thrown away.
+inline constexpr std::chrono::milliseconds kPromptPause{250};
+
+// What the end of a failed run works with; made for the one call of end_failed_run.
+struct FailedRunEnd {
+  // Standard output; bytes it cannot write are lost without further effect.
+  FunctionRef<void(std::string_view)> output;
+  platform::ConsoleFlags flags;
+  platform::Keyboard& keyboard;
+  // Closes whatever the run left open, keeping what was written and reporting nothing.
+  FunctionRef<void()> close_open_files;
+};
+
+// Prints the report, closes the open files, shows the return prompt and waits for a key when
+// both standard streams are the console and the failure is one of the run, and returns the
+// exit status. Allocates nothing, so it works when memory has run out.
+int end_failed_run(const Failure& failure, const FailedRunEnd& end);
+
+}  // namespace pixpage

@@ -1,0 +1,83 @@
+#include "failure/end_of_run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "failure/failure.h"
+#include "failure/report.h"
+
+namespace pixpage {
+namespace {
+
+// Everything the end of a run does, in order, as one string.
+struct Events {
+  std::string log;
+};
+
+class FakeKeyboard final : public platform::Keyboard {
+ public:
+  explicit FakeKeyboard(Events& events) : events_(events) {}
+  void wait_for_key(std::chrono::milliseconds pause) override {
+    events_.log += "[key wait " + std::to_string(pause.count()) + "ms]";
+  }
+
+ private:
+  Events& events_;
+};
+
+int end_run(Events& events, const Failure& failure, platform::ConsoleFlags flags,
+            std::function<void()> close = nullptr) {
+  FakeKeyboard keyboard(events);
+  if (!close) close = [&] { events.log += "[close]"; };
+  return end_failed_run(
+      failure, {[&](std::string_view bytes) { events.log += bytes; }, flags, keyboard, close});
+}
+
+const std::string kNotFound = "\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
+
+TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
+  const std::string prompt = "\r\nHit any key to return to system[key wait 250ms]\r\n";
+  struct Case {
+    bool input_is_console;
+    bool output_is_console;
+    Failure failure;
+    std::string expected;
+    int status;
+  };
+  const Failure not_found{error::kFileNotFound, Step::kOpenList};
+  const Failure too_old{error::kRequiresNewerSystem, Step::kStartup};
+  const Failure no_memory{error::kOutOfMemory, Step::kStartup};
+  const std::vector<Case> cases{
+      {true, true, not_found, kNotFound + "[close]" + prompt, 53},
+      {false, true, not_found, kNotFound + "[close]", 53},
+      {true, false, not_found, kNotFound + "[close]", 53},
+      {false, false, not_found, kNotFound + "[close]", 53},
+      // Out of memory while the run's storage is set up is an ordinary failure.
+      {true, true, no_memory,
+       "\r\nOut of memory in module PIXPAGE  at address 5049:0001\r\n[close]" + prompt, 7},
+      // A start-up failure shows its text alone and never waits.
+      {true, true, too_old, "\r\nRequires DOS 2.10 or later\r\n[close]", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(format_report(c.failure) + " in " + std::to_string(c.input_is_console) + " out " +
+                 std::to_string(c.output_is_console));
+    Events events;
+    const int status = end_run(events, c.failure, {c.input_is_console, c.output_is_console});
+    EXPECT_EQ(events.log, c.expected);
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+TEST(EndOfRun, AFailingCloseAfterTheReportPrintsNothingMore) {
+  Events events;
+  const int status = end_run(events, {error::kFileNotFound, Step::kOpenList}, {false, false},
+                             [] { raise_failure(error::kPathFileAccess, Step::kClosePage); });
+  EXPECT_EQ(events.log, kNotFound);
+  EXPECT_EQ(status, 53);
+}
+
+}  // namespace
+}  // namespace pixpage

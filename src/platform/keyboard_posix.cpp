@@ -1,0 +1,161 @@
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <iterator>
+#include <thread>
+
+#include "platform/keyboard.h"
+
+namespace pixpage::platform {
+namespace {
+
+constexpr unsigned char kEscape = 0x1B;
+// The bytes of an escape sequence arrive together; what follows an escape within this time
+// belongs to the same key.
+constexpr std::chrono::milliseconds kSequenceWindow{40};
+
+// The settings to put back if a signal ends the process while the terminal is raw.
+int restore_fd = -1;
+termios restore_settings{};
+
+// Signals whose default action ends the process; a kill or a hang-up during the wait must not
+// leave the terminal without echo.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+extern "C" void restore_terminal_and_end(int signal_number) {
+  ::tcsetattr(restore_fd, TCSANOW, &restore_settings);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);  // delivered, with its default action, once the handler returns
+}
+
+// Raw input for as long as it lives: no line editing, no echo, no signal keys, no flow
+// control and no carriage-return translation; a read returns as soon as one byte is there.
+// The settings found are put back when it goes, or when a signal ends the process first.
+class RawInput {
+ public:
+  explicit RawInput(int fd) : fd_(fd) {
+    if (::tcgetattr(fd_, &saved_) != 0) return;
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    restore_fd = fd_;
+    restore_settings = saved_;
+    catch_ending_signals();
+    active_ = set(raw);
+  }
+  ~RawInput() {
+    if (active_) set(saved_);
+    release_ending_signals();
+  }
+  RawInput(const RawInput&) = delete;
+  RawInput& operator=(const RawInput&) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  // TCSANOW: a change that waits for pending input or output would hold up the prompt.
+  bool set(const termios& settings) const {
+    for (;;) {
+      if (::tcsetattr(fd_, TCSANOW, &settings) == 0) return true;
+      if (errno != EINTR) return false;
+    }
+  }
+
+  // Only signals left at their default: one the caller ignores stays ignored.
+  void catch_ending_signals() {
+    struct sigaction restore {};
+    restore.sa_handler = restore_terminal_and_end;
+    sigemptyset(&restore.sa_mask);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      struct sigaction found {};
+      if (::sigaction(kEndingSignals[i], nullptr, &found) != 0 || found.sa_handler != SIG_DFL) {
+        continue;
+      }
+      caught_[i] = ::sigaction(kEndingSignals[i], &restore, nullptr) == 0;
+    }
+  }
+
+  void release_ending_signals() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      if (caught_[i]) ::signal(kEndingSignals[i], SIG_DFL);
+    }
+  }
+
+  int fd_;
+  termios saved_{};
+  bool active_ = false;
+  bool caught_[std::size(kEndingSignals)] = {};
+};
+
+bool read_byte(int fd, unsigned char& byte) {
+  for (;;) {
+    const ssize_t n = ::read(fd, &byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// Reads up to `limit` more bytes that arrive before the window closes.
+void read_rest_of_key(int fd, std::size_t limit) {
+  const auto deadline = std::chrono::steady_clock::now() + kSequenceWindow;
+  while (limit > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd ready{fd, POLLIN, 0};
+    const int n = ::poll(&ready, 1, static_cast<int>(left.count()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !(ready.revents & POLLIN)) return;
+    unsigned char byte;
+    if (!read_byte(fd, byte)) return;
+    --limit;
+  }
+}
+
+// How many continuation bytes follow a UTF-8 lead byte, so that a key like ä is read whole.
+std::size_t continuation_bytes(unsigned char lead) {
+  if (lead >= 0xF0) return 3;
+  if (lead >= 0xE0) return 2;
+  if (lead >= 0xC0) return 1;
+  return 0;
+}
+
+class TerminalKeyboard final : public Keyboard {
+ public:
+  void wait_for_key(std::chrono::milliseconds pause) override {
+    const int fd = STDIN_FILENO;
+    // A background job that touched the terminal would be stopped by the system.
+    if (::tcgetpgrp(fd) != ::getpgrp()) return;
+    // Raw from the start of the pause: a Ctrl-C pressed during it is then thrown away with
+    // the other early keys instead of ending the process.
+    RawInput raw(fd);
+    if (!raw.active()) return;
+    std::this_thread::sleep_for(pause);
+    ::tcflush(fd, TCIFLUSH);
+    unsigned char key;
+    if (!read_byte(fd, key)) return;
+    // An escape sequence's bytes must not reach whatever reads the terminal next.
+    constexpr std::size_t kLongestSequence = 32;
+    if (key == kEscape) {
+      read_rest_of_key(fd, kLongestSequence);
+    } else if (std::size_t more = continuation_bytes(key)) {
+      read_rest_of_key(fd, more);
+    }
+  }
+};
+
+}  // namespace
+
+Keyboard& terminal_keyboard() {
+  static TerminalKeyboard instance;
+  return instance;
+}
+
+}  // namespace pixpage::platform

@@ -1,0 +1,239 @@
+// Every file call of a run, failed in turn: for each call k of a run of a few names, the k-th
+// call fails (once only, or from then on), and the run must end with exactly one report of the
+// right error, the page holding exactly the blocks written before the failure, the list as it
+// was, every file closed, and the error number as the exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fault/in_process_run.h"
+#include "support/memory_file_system.h"
+
+namespace pixpage::testing {
+namespace {
+
+const std::string kList = "a.gif\r\nmy pic.gif\r\n\"c,d.gif\"\r\n";
+const std::vector<std::string> kNames{"a.gif", "my pic.gif", "c,d.gif"};
+const std::string kOldPage = "an older page";
+constexpr std::string_view kClosingLine =
+    "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.\n";
+constexpr std::string_view kPrompt = "\r\nHit any key to return to system\r\n";
+
+const std::map<int, std::string> kTexts{
+    {5, "Illegal function call"},
+    {7, "Out of memory"},
+    {14, "Out of string space"},
+    {25, "Device fault"},
+    {53, "File not found"},
+    {57, "Device I/O error"},
+    {61, "Disk full"},
+    {62, "Input past end of file"},
+    {63, "Bad record number"},
+    {67, "Too many files"},
+    {68, "Device unavailable"},
+    {70, "Permission denied"},
+    {71, "Disk not ready"},
+    {72, "Disk-media error"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+};
+
+// What one errno means in each situation of a run. Opening the page for reading and writing is
+// special: access refused falls back to less access, and a missing page is created.
+struct ErrnoClass {
+  int err;
+  int open_list, open_page, create_page, seek, read, write, close;
+};
+
+const std::vector<ErrnoClass> kClasses{
+    {ENOENT, 53, 0, 75, 63, 75, 75, 75},       {ENOTDIR, 76, 76, 76, 63, 75, 75, 75},
+    {EACCES, 75, 0, 75, 63, 75, 75, 75},       {ETXTBSY, 70, 70, 70, 63, 70, 70, 70},
+    {EISDIR, 53, 75, 75, 63, 75, 75, 75},      {ENOSPC, 53, 75, 67, 63, 75, 61, 75},
+    {EMFILE, 53, 75, 75, 63, 75, 75, 75},      {EROFS, 70, 70, 70, 70, 70, 70, 70},
+    {ENXIO, 68, 68, 68, 68, 68, 68, 68},       {ENOMEDIUM, 71, 71, 71, 71, 71, 71, 71},
+    {EMEDIUMTYPE, 72, 72, 72, 72, 72, 72, 72}, {EIO, 57, 57, 57, 57, 57, 25, 57},
+    {ESPIPE, 53, 75, 75, 63, 75, 63, 75},      {ENOMEM, 7, 7, 7, 63, 75, 75, 75},
+    {EBADF, 53, 75, 75, 63, 75, 75, 75},
+};
+
+struct Expected {
+  int number = 0;              // 0: the run completes
+  std::optional<int> step;     // the location's second half, where the call tells it
+  std::size_t blocks_written;  // entry blocks (and the footer as the last) in the page
+  bool page_opened;
+};
+
+bool is_page(const LoggedCall& record) {
+  return record.path == kPageName;
+}
+
+// The outcome of failing call k (1-based) of `clean`, the calls of a run without faults.
+Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const ErrnoClass& c,
+                bool persistent, bool page_exists) {
+  Expected e{};
+  std::size_t page_open_call = 0;  // 1-based, the call that opened the page
+  std::size_t writes_before = 0;
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    // Without a page yet, the open fails and the creation opens it.
+    if ((clean[i].call == Call::kOpen || clean[i].call == Call::kCreate) && is_page(clean[i])) {
+      page_open_call = i + 1;
+    }
+    if (clean[i].call == Call::kWrite && i + 1 < k) ++writes_before;
+  }
+  e.page_opened = page_open_call < k;
+  e.blocks_written = writes_before;
+  const LoggedCall& call = clean[k - 1];
+  switch (call.call) {
+    case Call::kCheckDirectory:
+      e.number = 68;
+      // Asked before each of the two files is opened.
+      e.step = std::any_of(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                           [](const LoggedCall& r) { return r.call == Call::kOpen; })
+                   ? 0x50
+                   : 0x10;
+      break;
+    case Call::kOpen:
+      if (!is_page(call)) {
+        e.number = c.open_list, e.step = 0x10;
+        break;
+      }
+      e.step = 0x50;
+      if (c.err == EACCES) {
+        // Write-only access is tried next; it finds the page, or finds that there is none.
+        e.number = persistent || !page_exists ? 75 : 0;
+      } else if (c.err == ENOENT) {
+        // Created instead: an existing page is in the way, or the creation fails too.
+        e.number = persistent || page_exists ? 75 : 0;
+      } else {
+        e.number = c.open_page;
+      }
+      e.page_opened = e.number == 0;
+      break;
+    case Call::kCreate:
+      e.number = c.create_page, e.step = 0x50;
+      break;
+    case Call::kSeek:
+      e.number = c.seek, e.step = 0x20;
+      break;
+    case Call::kRead:
+      e.number = c.read;  // in the end test or while a name is read: 0x30 or 0x40
+      break;
+    case Call::kWrite:
+      e.number = c.write;
+      e.step = writes_before == kNames.size() ? 0x70 : 0x60;
+      break;
+    case Call::kClose:
+      e.number = c.close, e.step = is_page(call) ? 0x80 : 0x90;
+      break;
+  }
+  if (e.number == 0) e.blocks_written = kNames.size() + 1;
+  return e;
+}
+
+MemoryFileSystem make_files(bool page_exists) {
+  MemoryFileSystem files;
+  files.files[std::string{kListName}].bytes = kList;
+  if (page_exists) files.files[std::string{kPageName}].bytes = kOldPage;
+  files.max_read = 7;  // several reads, some of them in the middle of a name
+  return files;
+}
+
+std::string page_of(const MemoryFileSystem& files) {
+  auto found = files.files.find(kPageName);
+  return found == files.files.end() ? "<no page>" : found->second.bytes;
+}
+
+// The page after `blocks` blocks: entry blocks in order, the footer last.
+std::string page_after(std::size_t blocks) {
+  const std::string full = full_page(kNames);
+  std::size_t length = 0;
+  const std::vector<std::string> entries = entry_blocks(kNames);
+  for (std::size_t i = 0; i < blocks; ++i) length += i < entries.size() ? entries[i].size() : 0;
+  return blocks > entries.size() ? full : full.substr(0, length);
+}
+
+void check_report(const std::string& output, const Expected& e) {
+  if (e.number == 0) {
+    EXPECT_EQ(output, "");
+    return;
+  }
+  const auto report = parse_report(output);
+  ASSERT_TRUE(report) << output;
+  EXPECT_EQ(report->after, kPrompt);
+  EXPECT_EQ(report->text, kTexts.at(e.number));
+  EXPECT_EQ(report->group, "5049");
+  const int step = std::stoi(report->step, nullptr, 16);
+  if (e.step) {
+    EXPECT_EQ(step, *e.step);
+  } else {
+    EXPECT_TRUE(step == 0x30 || step == 0x40) << report->step;
+  }
+}
+
+TEST(FileFaults, EveryCallOfARunFailedInTurn) {
+  for (bool page_exists : {true, false}) {
+    MemoryFileSystem clean_files = make_files(page_exists);
+    clean_files.record_calls = true;
+    ASSERT_EQ(run_in_process(clean_files).exit_status, 0);
+    ASSERT_EQ(page_of(clean_files), full_page(kNames));
+    const std::vector<LoggedCall> clean = clean_files.log;
+
+    for (const ErrnoClass& c : kClasses) {
+      for (bool persistent : {false, true}) {
+        for (std::size_t k = 1; k <= clean.size(); ++k) {
+          SCOPED_TRACE(std::string(page_exists ? "page exists, " : "no page yet, ") +
+                       std::strerror(c.err) + (persistent ? ", from call " : ", call ") +
+                       std::to_string(k) + " of " + std::to_string(clean.size()));
+          MemoryFileSystem files = make_files(page_exists);
+          const int failing = static_cast<int>(k);
+          files.fault = [&](Call, int n) {
+            return n == failing || (persistent && n > failing) ? c.err : 0;
+          };
+          const InProcessResult result = run_in_process(files);
+          const Expected e = expect(clean, k, c, persistent, page_exists);
+
+          check_report(result.output, e);
+          EXPECT_EQ(result.exit_status, e.number);
+          EXPECT_EQ(result.key_waits, e.number == 0 ? 0 : 1);
+          if (e.page_opened) {
+            EXPECT_EQ(page_of(files), page_after(e.blocks_written));
+          } else {
+            EXPECT_EQ(page_of(files), page_exists ? kOldPage : "<no page>");
+          }
+          // The closing message comes after the footer, before the files are closed.
+          EXPECT_EQ(result.console, e.blocks_written > kNames.size() ? kClosingLine : "");
+          EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
+          EXPECT_EQ(files.open_files, 0);
+        }
+      }
+    }
+  }
+}
+
+// A disk that fills up: the write stores what fits and then makes no progress.
+TEST(FileFaults, AFullDiskKeepsTheBlocksWrittenAndThePartThatFitted) {
+  const std::string full = full_page(kNames);
+  const std::vector<std::string> entries = entry_blocks(kNames);
+  for (std::size_t size : {std::size_t{0}, std::size_t{10}, entries[0].size(),
+                           entries[0].size() + 1, full.size() - 1}) {
+    SCOPED_TRACE(size);
+    MemoryFileSystem files = make_files(true);
+    files.max_file_size = size;
+    const InProcessResult result = run_in_process(files);
+    EXPECT_EQ(result.exit_status, 61);
+    EXPECT_EQ(page_of(files), full.substr(0, size));
+    EXPECT_NE(result.output.find("\r\nDisk full in module PIXPAGE  at address 5049:00"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(files.open_files, 0);
+  }
+}
+
+}  // namespace
+}  // namespace pixpage::testing

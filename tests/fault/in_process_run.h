@@ -1,0 +1,47 @@
+// A whole run in this process: the real driver over a memory file system, ended the way the
+// program ends a failed run, with everything it prints recorded.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/memory_file_system.h"
+
+namespace pixpage::testing {
+
+inline constexpr std::string_view kListName = "giffar.txt";
+inline constexpr std::string_view kPageName = "mygifs.htm";
+
+struct InProcessResult {
+  InProcessResult();    // with room reserved, so that recording allocates nothing
+  std::string output;   // standard output: the report and the return prompt
+  std::string console;  // the run's message lines, one per line
+  int exit_status = -1;
+  int key_waits = 0;
+};
+
+// Runs the program's steps from the start-up checks to the exit status. Nothing here allocates
+// once the run has begun, so that allocation faults land only in the program's own code.
+InProcessResult run_in_process(MemoryFileSystem& files);
+// The same into a result made beforehand.
+void run_in_process(MemoryFileSystem& files, InProcessResult& result);
+
+// A run failure's report taken apart: "\r\n" TEXT " in module PIXPAGE  at address "
+// GROUP ":" STEP "\r\n", then whatever followed it. Empty unless the output has that form,
+// with four upper-case hexadecimal digits on each side of the colon.
+struct ParsedReport {
+  std::string text;
+  std::string group;
+  std::string step;
+  std::string after;
+};
+std::optional<ParsedReport> parse_report(std::string_view output);
+
+// The page a complete run writes for these names (the date of run_in_process's clock).
+std::string full_page(const std::vector<std::string>& names);
+// The entry blocks alone, one per name.
+std::vector<std::string> entry_blocks(const std::vector<std::string>& names);
+
+}  // namespace pixpage::testing

@@ -1,0 +1,311 @@
+// The built tool under real failure conditions: a missing list, a full or read-only file
+// system, refused access, files of the wrong kind, and device errors injected into its system
+// calls. After each run the report, the exit status, the page and the list are checked.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fault/fault_env.h"
+#include "generator/page_format.h"
+#include "support/run_binary.h"
+
+namespace pixpage::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kList = "a.gif\r\nb.gif\r\nc.gif\r\n";
+const std::string kOldPage = "the page of an earlier run";
+
+std::string block(std::string_view name) {
+  std::string out;
+  build_entry_block(out, name);
+  return out;
+}
+
+std::string page_or_none(const fs::path& path) {
+  if (fs::is_directory(path)) return "<directory>";
+  return fs::exists(path) ? read_file(path) : "<none>";
+}
+
+struct Case {
+  std::string name;
+  std::function<void(const TempDir&)> set_up;
+  std::string list;  // written as giffar.txt unless empty
+  std::string output;
+  int status;
+  std::string page;  // what mygifs.htm holds afterwards
+};
+
+TEST(RealFaults, FilesOfTheWrongKindAndBadLists) {
+  const std::vector<Case> cases{
+      {"missing list", [](const TempDir& d) { d.write("mygifs.htm", kOldPage); }, "",
+       report("File not found", "0010"), 53, kOldPage},
+      {"directory named mygifs.htm",
+       [](const TempDir& d) { fs::create_directory(d.path() / "mygifs.htm"); }, kList,
+       report("Path/File access error", "0050"), 75, "<directory>"},
+      {"only spaces after a name", nullptr, "a.gif\r\n   ",
+       report("Input past end of file", "0040"), 62, block("a.gif")},
+      {"a name of 32,767 bytes", nullptr, std::string(32767, 'x'),
+       report("Illegal function call", "0040"), 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.list.empty()) dir.write("giffar.txt", c.list);
+    if (c.set_up) c.set_up(dir);
+    const RunResult result = run_in(dir.path());
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.exit_status, c.status);
+    EXPECT_EQ(page_or_none(dir.path() / "mygifs.htm"), c.page);
+    if (!c.list.empty()) {
+      EXPECT_EQ(dir.read("giffar.txt"), c.list);
+    }
+  }
+}
+
+TEST(RealFaults, ListThatIsASocketIsADeviceUnavailable) {
+  TempDir dir;
+  const fs::path path = dir.path() / "giffar.txt";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const RunResult result = run_in(dir.path());
+  ::close(fd);
+  EXPECT_EQ(result.output, report("Device unavailable", "0010"));
+  EXPECT_EQ(result.exit_status, 68);
+  EXPECT_TRUE(fs::is_socket(path));
+  EXPECT_FALSE(dir.exists("mygifs.htm"));
+}
+
+TEST(RealFaults, RunningProgramAsThePageIsPermissionDenied) {
+  const auto sleep_program = find_program("sleep");
+  if (!sleep_program) GTEST_SKIP() << "no sleep program to run as the page";
+  TempDir dir;
+  dir.write("giffar.txt", kList);
+  const fs::path page = dir.path() / "mygifs.htm";
+  fs::copy_file(*sleep_program, page);
+  fs::permissions(page, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string program = read_file(page);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(page.c_str(), page.c_str(), "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Running once its own executable is the page.
+  const std::string proc_exe = "/proc/" + std::to_string(pid) + "/exe";
+  std::error_code ec;
+  while (fs::read_symlink(proc_exe, ec) != fs::canonical(page)) {
+    int status;
+    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program did not start";
+    ::usleep(1000);
+  }
+  const RunResult result = run_in(dir.path());
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(result.output, report("Permission denied", "0050"));
+  EXPECT_EQ(result.exit_status, 70);
+  EXPECT_EQ(read_file(page), program);
+  EXPECT_EQ(dir.read("giffar.txt"), kList);
+}
+
+// Nobody reads the report: the write fails, and the process still ends with its status.
+TEST(RealFaults, AReportThatCannotBeWrittenStillEndsWithTheStatus) {
+  TempDir dir;
+  EXPECT_EQ(run_with_unread_output(dir.path()), 53);
+}
+
+// A file-size limit is a full disk: the blocks before it and what fitted are kept.
+TEST(RealFaults, FileSizeLimitIsADiskFull) {
+  const auto prlimit = find_program("prlimit");
+  if (!prlimit) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  TempDir dir;
+  dir.write("giffar.txt", kList);
+  const RunResult result = run_in(dir.path(), {*prlimit, "--fsize=150", PIXPAGE_BINARY});
+  EXPECT_EQ(result.output, report("Disk full", "0060"));
+  EXPECT_EQ(result.exit_status, 61);
+  EXPECT_EQ(dir.read("mygifs.htm"),
+            (block("a.gif") + block("b.gif") + block("c.gif")).substr(0, 150));
+  EXPECT_EQ(dir.read("giffar.txt"), kList);
+}
+
+// Runs `script` in a private mount namespace with the temporary directory as its current
+// directory; "$1" is the tool. What it mounts vanishes with it.
+RunResult run_privately(const TempDir& dir, const std::string& script) {
+  std::vector<std::string> argv = private_mount_prefix();
+  argv.insert(argv.end(), {"/bin/sh", "-c", script, "sh", PIXPAGE_BINARY});
+  return run_in(dir.path(), argv);
+}
+
+TEST(RealFaults, TmpfsThatFillsUpMidPage) {
+  if (private_mount_prefix().empty()) {
+    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs";
+  }
+  TempDir dir;
+  std::string list;
+  std::string full;
+  for (char c = 'a'; c < 'i'; ++c) {
+    const std::string name(1000, c);
+    list += name + "\r\n";
+    full += block(name);
+  }
+  dir.write("giffar.txt", list);
+  fs::create_directory(dir.path() / "mnt");
+  fs::create_directory(dir.path() / "out");
+  // The list lies outside the small file system, so that the page alone fills it.
+  const RunResult result = run_privately(
+      dir,
+      "mount -t tmpfs -o size=16k tmpfs mnt && cd mnt && ln -s ../giffar.txt giffar.txt && "
+      "{ \"$1\"; s=$?; cp mygifs.htm ../out/; exit $s; }");
+  const std::size_t block_size = full.size() / 8;
+  EXPECT_EQ(result.output, report("Disk full", "0060"));
+  EXPECT_EQ(result.exit_status, 61);
+  const std::string page = page_or_none(dir.path() / "out" / "mygifs.htm");
+  EXPECT_GE(page.size(), 4 * block_size) << "earlier blocks lost";
+  EXPECT_LT(page.size(), 5 * block_size);
+  EXPECT_EQ(page, full.substr(0, page.size()));
+  EXPECT_EQ(dir.read("giffar.txt"), list);
+}
+
+TEST(RealFaults, TmpfsWithoutAFreeInodeCannotTakeANewPage) {
+  if (private_mount_prefix().empty()) {
+    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs";
+  }
+  TempDir dir;
+  dir.write("giffar.txt", kList);
+  fs::create_directory(dir.path() / "mnt");
+  fs::create_directory(dir.path() / "out");
+  // The directory and the list take both inodes.
+  const RunResult result = run_privately(
+      dir,
+      "mount -t tmpfs -o size=16k,nr_inodes=2 tmpfs mnt && cd mnt && cp ../giffar.txt . && "
+      "{ \"$1\"; s=$?; cp giffar.txt ../out/; ls > ../out/files; exit $s; }");
+  EXPECT_EQ(result.output, report("Too many files", "0050"));
+  EXPECT_EQ(result.exit_status, 67);
+  EXPECT_EQ(read_file(dir.path() / "out" / "files"), "giffar.txt\n");
+  EXPECT_EQ(read_file(dir.path() / "out" / "giffar.txt"), kList);
+}
+
+TEST(RealFaults, ReadOnlyMountIsPermissionDenied) {
+  if (private_mount_prefix().empty()) {
+    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs";
+  }
+  for (bool page_exists : {true, false}) {
+    SCOPED_TRACE(page_exists ? "page exists" : "no page yet");
+    TempDir dir;
+    fs::create_directory(dir.path() / "mnt");
+    write_file(dir.path() / "mnt" / "giffar.txt", kList);
+    if (page_exists) write_file(dir.path() / "mnt" / "mygifs.htm", kOldPage);
+    const RunResult result = run_privately(
+        dir, "mount --bind mnt mnt && mount -o remount,ro,bind mnt && cd mnt && exec \"$1\"");
+    EXPECT_EQ(result.output, report("Permission denied", "0050"));
+    EXPECT_EQ(result.exit_status, 70);
+    EXPECT_EQ(page_or_none(dir.path() / "mnt" / "mygifs.htm"), page_exists ? kOldPage : "<none>");
+    EXPECT_EQ(read_file(dir.path() / "mnt" / "giffar.txt"), kList);
+  }
+}
+
+// As a user whom file modes bind: this one if it is not root, else nobody through setpriv.
+class AsOrdinaryUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!is_root()) return;
+    if (!find_program("setpriv")) GTEST_SKIP() << "setpriv (util-linux) is needed to drop root";
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    // A copy the user can reach, wherever the build lies.
+    tool_ = dir_.path() / "pixpage";
+    fs::copy_file(PIXPAGE_BINARY, tool_);
+  }
+
+  RunResult run() {
+    if (!is_root()) return run_in(dir_.path());
+    return run_in(dir_.path(), {*find_program("setpriv"), "--reuid=65534", "--regid=65534",
+                                "--clear-groups", tool_.string()});
+  }
+
+  TempDir dir_;
+  fs::path tool_;
+};
+
+TEST_F(AsOrdinaryUser, UnreadableListIsAnAccessError) {
+  dir_.write("giffar.txt", kList);
+  fs::permissions(dir_.path() / "giffar.txt", fs::perms::owner_write);
+  const RunResult result = run();
+  EXPECT_EQ(result.output, report("Path/File access error", "0010"));
+  EXPECT_EQ(result.exit_status, 75);
+  EXPECT_FALSE(dir_.exists("mygifs.htm"));
+  fs::permissions(dir_.path() / "giffar.txt", fs::perms::owner_read, fs::perm_options::add);
+  EXPECT_EQ(dir_.read("giffar.txt"), kList);
+}
+
+// The page is opened with what access there is, and the first block fails.
+TEST_F(AsOrdinaryUser, ReadOnlyPageIsOpenedAndFailsAtTheFirstBlock) {
+  dir_.write("giffar.txt", kList);
+  dir_.write("mygifs.htm", kOldPage);
+  fs::permissions(dir_.path() / "mygifs.htm",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const RunResult result = run();
+  EXPECT_EQ(result.output, report("Path/File access error", "0060"));
+  EXPECT_EQ(result.exit_status, 75);
+  EXPECT_EQ(dir_.read("mygifs.htm"), kOldPage);
+  EXPECT_EQ(dir_.read("giffar.txt"), kList);
+}
+
+// Device errors that no file system here can be made to show, injected into the tool's own
+// system calls on one file.
+TEST(RealFaults, InjectedDeviceErrors) {
+  const auto strace = find_program("strace");
+  if (!strace) GTEST_SKIP() << "strace is not installed";
+  struct Injection {
+    std::string file;
+    std::string syscall;
+    std::string error;
+    std::string when;
+    std::string output;
+    int status;
+    std::string page;
+  };
+  const std::vector<Injection> injections{
+      {"giffar.txt", "read", "EIO", "1", report("Device I/O error", "0030"), 57, ""},
+      {"mygifs.htm", "pwrite64", "EIO", "2", report("Device fault", "0060"), 25, block("a.gif")},
+      {"giffar.txt", "openat", "ENOMEDIUM", "1", report("Disk not ready", "0010"), 71, kOldPage},
+  };
+  for (const Injection& i : injections) {
+    SCOPED_TRACE(i.syscall + " of " + i.file + " fails with " + i.error);
+    TempDir dir;
+    dir.write("giffar.txt", kList);
+    dir.write("mygifs.htm", kOldPage);
+    // The path as the tool names it (for the open) and as the kernel resolves it; the leak
+    // checker of a sanitized build does not work under a tracer.
+    const RunResult result = run_in(
+        dir.path(),
+        {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", *strace, "-qq", "-o", "/dev/null", "-P",
+         i.file, "-P", (dir.path() / i.file).string(), "-e", "trace=" + i.syscall, "-e",
+         "inject=" + i.syscall + ":error=" + i.error + ":when=" + i.when, PIXPAGE_BINARY});
+    // strace's own notice of how it resolved the relative path is no output of the tool.
+    std::string output = result.output;
+    const std::string notice = *strace + ": Requested path";
+    while (output.starts_with(notice)) output.erase(0, output.find('\n') + 1);
+    EXPECT_EQ(output, i.output);
+    EXPECT_EQ(result.exit_status, i.status);
+    EXPECT_EQ(dir.read("mygifs.htm"), i.page);
+    EXPECT_EQ(dir.read("giffar.txt"), kList);
+  }
+}
+
+}  // namespace
+}  // namespace pixpage::testing
