@@ -1,11 +1,23 @@
 #include "generator/redirected_console.h"
 
+#include <algorithm>
+#include <array>
+
 namespace pixpage {
 
 void RedirectedConsole::write_line(std::string_view text) {
-  line_.assign(text);
-  line_.append("\r\n");
-  sink_(line_);
+  // The line goes out in one piece, built without the heap so that a run short of memory
+  // still says how it ended.
+  constexpr std::string_view kLineEnd = "\r\n";
+  std::array<char, 256> line;
+  if (text.size() + kLineEnd.size() > line.size()) {
+    sink_(text);
+    sink_(kLineEnd);
+    return;
+  }
+  auto end = std::copy(text.begin(), text.end(), line.begin());
+  end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);
+  sink_(std::string_view(line.data(), static_cast<std::size_t>(end - line.begin())));
 }
 
 }  // namespace pixpage

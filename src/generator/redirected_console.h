@@ -2,7 +2,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 
 #include "generator/console.h"
@@ -21,7 +20,6 @@ class RedirectedConsole final : public Console {
 
  private:
   Sink sink_;
-  std::string line_;
 };
 
 }  // namespace pixpage
