@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,22 +28,45 @@ struct SystemCall {
   }
 };
 
+// One line of strace output: "[pid ]name(args) = result[ ...]"; other lines give nothing.
+std::optional<SystemCall> parse_line(const std::string& line) {
+  std::size_t at = 0;
+  while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+  if (at > 0) {
+    if (at == line.size() || line[at] != ' ') return std::nullopt;
+    while (at < line.size() && line[at] == ' ') ++at;
+  }
+  const std::size_t name_start = at;
+  while (at < line.size() &&
+         (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '_')) {
+    ++at;
+  }
+  const std::size_t close = line.rfind(") = ");
+  if (at == name_start || at == line.size() || line[at] != '(' || close == std::string::npos ||
+      close < at) {
+    return std::nullopt;
+  }
+  const std::string result = line.substr(close + 4);
+  if (result.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(result[0])) || result[0] == '-')) {
+    return std::nullopt;
+  }
+  SystemCall call{line.substr(name_start, at - name_start), {}, std::stoll(result), line};
+  const std::string args = line.substr(at + 1, close - at - 1);
+  for (std::size_t start = 0; start <= args.size();) {
+    const std::size_t comma = std::min(args.find(", ", start), args.size());
+    call.args.push_back(args.substr(start, comma - start));
+    start = comma + 2;
+  }
+  return call;
+}
+
 std::vector<SystemCall> parse_trace(const std::string& trace) {
-  static const std::regex kLine(R"(^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+).*$)");
   std::vector<SystemCall> calls;
   std::istringstream lines(trace);
   std::string line;
   while (std::getline(lines, line)) {
-    std::smatch match;
-    if (!std::regex_match(line, match, kLine)) continue;
-    SystemCall call{match[1], {}, std::stoll(match[3]), line};
-    const std::string args = match[2];
-    for (std::size_t start = 0; start <= args.size();) {
-      const std::size_t comma = std::min(args.find(", ", start), args.size());
-      call.args.push_back(args.substr(start, comma - start));
-      start = comma + 2;
-    }
-    calls.push_back(std::move(call));
+    if (std::optional<SystemCall> call = parse_line(line)) calls.push_back(std::move(*call));
   }
   return calls;
 }
