@@ -81,8 +81,10 @@ class SystemCalls : public ::testing::Test {
 
   std::vector<SystemCall> run_traced(const std::string& list) {
     dir_.write("giffar.txt", list);
-    const RunResult result = run_in(
-        dir_.path(), {kStrace, "-qq", "-f", "-y", "-s", "0", "-o", "trace.txt", PIXPAGE_BINARY});
+    // A sanitized build's leak checker cannot run under a tracer.
+    const RunResult result =
+        run_in(dir_.path(), {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace, "-qq", "-f",
+                             "-y", "-s", "0", "-o", "trace.txt", PIXPAGE_BINARY});
     EXPECT_EQ(result.exit_status, 0) << result.output;
     EXPECT_EQ(dir_.read("giffar.txt"), list);
     return parse_trace(dir_.read("trace.txt"));
