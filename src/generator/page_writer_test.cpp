@@ -8,26 +8,17 @@
 
 #include "generator/page_format.h"
 #include "support/memory_file_system.h"
+#include "support/page_blocks.h"
 
 namespace pixpage {
 namespace {
 
 using testing::Call;
+using testing::entry_block;
+using testing::footer_block;
 using testing::MemoryFileSystem;
 
 constexpr platform::Date kDay{2001, 3, 5};
-
-std::string entry_block(std::string_view name) {
-  std::string block;
-  build_entry_block(block, name);
-  return block;
-}
-
-std::string footer_block() {
-  std::string block;
-  build_footer_block(block, kDay);
-  return block;
-}
 
 template <typename Action>
 Failure expect_failure(Action action) {
@@ -63,7 +54,7 @@ TEST(PageWriter, BlocksLandBackToBackFromTheFirstByte) {
     EXPECT_EQ(f.writer.write_position(), static_cast<std::int64_t>(expected.size()) + 1);
   }
   f.writer.write_footer(kDay);
-  expected += footer_block();
+  expected += footer_block(kDay);
   f.writer.close();
 
   EXPECT_EQ(f.page(), expected);
@@ -88,7 +79,7 @@ TEST(PageWriter, MissingPageIsCreated) {
   f.writer.write_entry("A.GIF");
   f.writer.write_footer(kDay);
   f.writer.close();
-  EXPECT_EQ(f.page(), entry_block("A.GIF") + footer_block());
+  EXPECT_EQ(f.page(), entry_block("A.GIF") + footer_block(kDay));
   EXPECT_EQ(f.page().size(), 61 + 58 + kHomePageUrl.size());
 }
 
