@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,6 +150,25 @@ TEST(PageWriter, BlockOfMoreThan32767BytesIsNotWritten) {
       EXPECT_EQ(f.writes().size(), 1u);  // nothing of this block
       EXPECT_EQ(f.page(), first);
     }
+  }
+}
+
+// A full disk closes the page before the failure is reported; the page keeps what was written.
+TEST(PageWriter, FullDiskClosesThePageBeforeTheReport) {
+  for (int err : {ENOSPC, EDQUOT, EFBIG}) {
+    SCOPED_TRACE(err);
+    PageFixture f;
+    f.fs.fault = [&](Call call, int) {
+      return call == Call::kWrite && f.writes().size() == 2 ? err : 0;
+    };
+    f.writer.open(f.fs);
+    f.writer.write_entry("a.gif");
+    const Failure failure = expect_failure([&] { f.writer.write_entry("b.gif"); });
+    EXPECT_EQ(failure.code, error::kDiskFull);
+    EXPECT_EQ(failure.step, Step::kWriteEntry);
+    EXPECT_FALSE(f.writer.is_open());
+    EXPECT_EQ(f.fs.open_files, 0);
+    EXPECT_EQ(f.page(), entry_block("a.gif"));
   }
 }
 
