@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "generator/page_format.h"
 #include "support/memory_file_system.h"
+#include "support/page_blocks.h"
 
 namespace pixpage {
 namespace {
 
 using testing::Call;
+using testing::entry_block;
+using testing::footer_block;
 using testing::MemoryFileSystem;
 
 constexpr platform::Date kDay{1999, 12, 31};
@@ -31,18 +33,6 @@ class RecordingConsole final : public Console {
   }
   std::vector<std::string> events;
 };
-
-std::string entry_block(std::string_view name) {
-  std::string block;
-  build_entry_block(block, name);
-  return block;
-}
-
-std::string footer_block() {
-  std::string block;
-  build_footer_block(block, kDay);
-  return block;
-}
 
 const std::vector<std::string> kClosing = {"colour 14", "line " + std::string{kClosingMessage},
                                            "colour 7"};
@@ -75,7 +65,7 @@ TEST(Driver, NamesBecomeBlocksThenTheFooterThenTheClosingMessage) {
   f.fs.files["mygifs.htm"].bytes = std::string(1000, 'o');
   f.run();
   EXPECT_EQ(f.fs.files["mygifs.htm"].bytes,
-            entry_block("a.gif") + entry_block("b.gif") + footer_block());
+            entry_block("a.gif") + entry_block("b.gif") + footer_block(kDay));
   EXPECT_EQ(f.console.events, kClosing);
   // The page is opened once the list has passed its size test, and closed before the list.
   EXPECT_LT(f.first(Call::kSeek, "giffar.txt"), f.first(Call::kOpen, "mygifs.htm"));
@@ -111,9 +101,9 @@ TEST(Driver, ListOfFiveBytesIsRead) {
     std::string page;
   };
   const std::vector<FiveCase> cases = {
-      {"a.gif", entry_block("a.gif") + footer_block()},
-      {"\x1A\x1A\x1A\x1A\x1A", footer_block()},
-      {"\r\n\r\n\r", entry_block("") + entry_block("") + entry_block("") + footer_block()},
+      {"a.gif", entry_block("a.gif") + footer_block(kDay)},
+      {"\x1A\x1A\x1A\x1A\x1A", footer_block(kDay)},
+      {"\r\n\r\n\r", entry_block("") + entry_block("") + entry_block("") + footer_block(kDay)},
   };
   for (const FiveCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.list));

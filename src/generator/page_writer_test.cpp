@@ -2,32 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "generator/page_format.h"
 #include "support/memory_file_system.h"
+#include "support/page_blocks.h"
 
 namespace pixpage {
 namespace {
 
 using testing::Call;
+using testing::entry_block;
+using testing::footer_block;
 using testing::MemoryFileSystem;
 
 constexpr platform::Date kDay{2001, 3, 5};
-
-std::string entry_block(std::string_view name) {
-  std::string block;
-  build_entry_block(block, name);
-  return block;
-}
-
-std::string footer_block() {
-  std::string block;
-  build_footer_block(block, kDay);
-  return block;
-}
 
 template <typename Action>
 Failure expect_failure(Action action) {
@@ -63,7 +55,7 @@ TEST(PageWriter, BlocksLandBackToBackFromTheFirstByte) {
     EXPECT_EQ(f.writer.write_position(), static_cast<std::int64_t>(expected.size()) + 1);
   }
   f.writer.write_footer(kDay);
-  expected += footer_block();
+  expected += footer_block(kDay);
   f.writer.close();
 
   EXPECT_EQ(f.page(), expected);
@@ -88,7 +80,7 @@ TEST(PageWriter, MissingPageIsCreated) {
   f.writer.write_entry("A.GIF");
   f.writer.write_footer(kDay);
   f.writer.close();
-  EXPECT_EQ(f.page(), entry_block("A.GIF") + footer_block());
+  EXPECT_EQ(f.page(), entry_block("A.GIF") + footer_block(kDay));
   EXPECT_EQ(f.page().size(), 61 + 58 + kHomePageUrl.size());
 }
 
@@ -158,6 +150,25 @@ TEST(PageWriter, BlockOfMoreThan32767BytesIsNotWritten) {
       EXPECT_EQ(f.writes().size(), 1u);  // nothing of this block
       EXPECT_EQ(f.page(), first);
     }
+  }
+}
+
+// A full disk closes the page before the failure is reported; the page keeps what was written.
+TEST(PageWriter, FullDiskClosesThePageBeforeTheReport) {
+  for (int err : {ENOSPC, EDQUOT, EFBIG}) {
+    SCOPED_TRACE(err);
+    PageFixture f;
+    f.fs.fault = [&](Call call, int) {
+      return call == Call::kWrite && f.writes().size() == 2 ? err : 0;
+    };
+    f.writer.open(f.fs);
+    f.writer.write_entry("a.gif");
+    const Failure failure = expect_failure([&] { f.writer.write_entry("b.gif"); });
+    EXPECT_EQ(failure.code, error::kDiskFull);
+    EXPECT_EQ(failure.step, Step::kWriteEntry);
+    EXPECT_FALSE(f.writer.is_open());
+    EXPECT_EQ(f.fs.open_files, 0);
+    EXPECT_EQ(f.page(), entry_block("a.gif"));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -144,7 +145,14 @@ class PosixFileSystem final : public FileSystem {
 
   int check_current_directory() override {
     char buffer[PATH_MAX];
-    return ::getcwd(buffer, sizeof buffer) != nullptr ? 0 : errno;
+    if (::getcwd(buffer, sizeof buffer) != nullptr) return 0;
+    if (errno != ERANGE && errno != ENAMETOOLONG) return errno;
+    // The name is longer than PATH_MAX, which says nothing against the directory: ask again
+    // with room of the library's choosing.
+    char* const name = ::getcwd(nullptr, 0);
+    if (name == nullptr) return errno;
+    std::free(name);
+    return 0;
   }
 };
 

@@ -300,6 +300,23 @@ TEST_F(Run, PageThatIsTheListIsRefused) {
   }
 }
 
+// A directory whose full name is longer than PATH_MAX is as good a place as any other. The
+// shell makes it and goes there one level at a time, then copies the page back up.
+TEST_F(Run, DirectoryWithALongNameIsAPlaceLikeAnyOther) {
+  const std::string script =
+      "top=$(pwd); level=$(printf '%0200d' 0); i=0\n"
+      "while [ $i -lt 25 ]; do mkdir $level && cd -P $level || exit 99; i=$((i + 1)); done\n"
+      "printf 'a.gif\\r\\n' > giffar.txt\n"
+      "\"$0\"; status=$?\n"
+      "cp mygifs.htm \"$top/mygifs.htm\"\n"
+      "cd \"$top\" && rm -rf $level\n"
+      "exit $status\n";
+  before_ = local_date();
+  const RunResult result = run_in(dir_.path(), {"/bin/sh", "-c", script, PIXPAGE_BINARY});
+  after_ = local_date();
+  expect_written(result, plain("a.gif"));
+}
+
 TEST(RunWithoutList, MissingListLeavesNoPage) {
   TempDir dir;
   const RunResult result = run_in(dir.path());

@@ -21,39 +21,12 @@ void wait_for(pid_t pid, RunResult& result) {
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 }
 
-}  // namespace
-
-RunResult run_with_closed_output(const std::filesystem::path& dir, std::vector<std::string> argv) {
+// Starts `argv` (the tool by default) with `dir` as its current directory, standard input from
+// /dev/null and standard output and standard error on `output`, which the parent then closes.
+// The child also closes `parent_end`, the parent's end of the pipe, when there is one.
+pid_t start_in(const std::filesystem::path& dir, std::vector<std::string>& argv, int output,
+               int parent_end) {
   if (argv.empty()) argv.push_back(PIXPAGE_BINARY);
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
-  ::close(pipe_fds[0]);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    // The child starts with the default action for SIGPIPE, whatever the test runner has.
-    ::signal(SIGPIPE, SIG_DFL);
-    const int null_fd = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_fd, STDIN_FILENO);
-    ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::dup2(pipe_fds[1], STDERR_FILENO);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(pipe_fds[1]);
-  RunResult result;
-  wait_for(pid, result);
-  return result;
-}
-
-RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv) {
-  if (argv.empty()) argv.push_back(PIXPAGE_BINARY);
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -62,9 +35,9 @@ RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv
     ::signal(SIGXFSZ, SIG_DFL);
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, STDIN_FILENO);
-    ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::dup2(pipe_fds[1], STDERR_FILENO);
-    ::close(pipe_fds[0]);
+    ::dup2(output, STDOUT_FILENO);
+    ::dup2(output, STDERR_FILENO);
+    if (parent_end >= 0) ::close(parent_end);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
@@ -72,7 +45,26 @@ RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv
     ::execv(args[0], args.data());
     ::_exit(127);
   }
-  ::close(pipe_fds[1]);
+  ::close(output);
+  return pid;
+}
+
+}  // namespace
+
+RunResult run_with_closed_output(const std::filesystem::path& dir, std::vector<std::string> argv) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  ::close(pipe_fds[0]);
+  const pid_t pid = start_in(dir, argv, pipe_fds[1], -1);
+  RunResult result;
+  wait_for(pid, result);
+  return result;
+}
+
+RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = start_in(dir, argv, pipe_fds[1], pipe_fds[0]);
   RunResult result;
   char buffer[4096];
   for (;;) {
