@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/keyboard.h"
+#include "platform/terminal_modes.h"
 
 namespace pixpage::platform {
 namespace {
@@ -37,20 +38,21 @@ extern "C" void restore_terminal_and_end(int signal_number) {
 // The settings found are put back when it goes, or when a signal ends the process first.
 class RawInput {
  public:
-  explicit RawInput(int fd) : fd_(fd) {
-    if (::tcgetattr(fd_, &saved_) != 0) return;
-    termios raw = saved_;
+  explicit RawInput(int fd) : modes_(fd) {
+    if (modes_.saved() == nullptr) return;
+    termios raw = *modes_.saved();
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    restore_fd = fd_;
-    restore_settings = saved_;
+    restore_fd = fd;
+    restore_settings = *modes_.saved();
     catch_ending_signals();
-    active_ = set(raw);
+    active_ = modes_.apply(raw);
   }
+  // The modes go back before the signals are let go, so that none finds the terminal raw.
   ~RawInput() {
-    if (active_) set(saved_);
+    modes_.restore();
     release_ending_signals();
   }
   RawInput(const RawInput&) = delete;
@@ -59,14 +61,6 @@ class RawInput {
   bool active() const { return active_; }
 
  private:
-  // TCSANOW: a change that waits for pending input or output would hold up the prompt.
-  bool set(const termios& settings) const {
-    for (;;) {
-      if (::tcsetattr(fd_, TCSANOW, &settings) == 0) return true;
-      if (errno != EINTR) return false;
-    }
-  }
-
   // Only signals left at their default: one the caller ignores stays ignored.
   void catch_ending_signals() {
     struct sigaction restore {};
@@ -87,8 +81,7 @@ class RawInput {
     }
   }
 
-  int fd_;
-  termios saved_{};
+  TerminalModes modes_;
   bool active_ = false;
   bool caught_[std::size(kEndingSignals)] = {};
 };

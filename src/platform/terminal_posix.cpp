@@ -10,6 +10,7 @@
 
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "platform/terminal_modes.h"
 
 namespace pixpage::platform {
 namespace {
@@ -46,22 +47,6 @@ class FileDescriptor {
 
  private:
   int fd_;
-};
-
-// Puts the terminal's modes back as they were found, however the query ends.
-class ModesRestorer {
- public:
-  ModesRestorer(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
-  ~ModesRestorer() {
-    while (::tcsetattr(fd_, TCSANOW, &saved_) != 0 && errno == EINTR) {
-    }
-  }
-  ModesRestorer(const ModesRestorer&) = delete;
-  ModesRestorer& operator=(const ModesRestorer&) = delete;
-
- private:
-  int fd_;
-  termios saved_;
 };
 
 bool write_all(int fd, std::string_view bytes) {
@@ -116,15 +101,13 @@ class PosixTerminal final : public Terminal {
     // would be read by the foreground job.
     if (::tcgetpgrp(tty.get()) != ::getpgrp()) return std::nullopt;
     const DeferredSignals deferred;
-    termios saved{};
-    if (::tcgetattr(tty.get(), &saved) != 0) return std::nullopt;
-    termios quiet = saved;
+    TerminalModes modes(tty.get());
+    if (modes.saved() == nullptr) return std::nullopt;
+    termios quiet = *modes.saved();
     quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
-    // TCSANOW: flushing would drop what the user typed ahead, and waiting gains nothing.
-    if (::tcsetattr(tty.get(), TCSANOW, &quiet) != 0) return std::nullopt;
-    const ModesRestorer restorer(tty.get(), saved);
+    if (!modes.apply(quiet)) return std::nullopt;
     return read_cursor_report(tty.get(), deadline);
   }
 
