@@ -96,16 +96,27 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Whether standard input and output are the terminal.
+  (void)::isatty(STDIN_FILENO);
+  (void)::isatty(STDOUT_FILENO);
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+  // Whether a standard handle is closed and must be taken by /dev/null.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) (void)::fcntl(fd, F_GETFD);
   char directory[PATH_MAX];
   if (::getcwd(directory, sizeof directory) == nullptr) fail("getcwd");
   const int list = ::open("giffar.txt", O_RDONLY | O_CLOEXEC);
   if (list < 0) fail("giffar.txt");
+  struct stat list_info {};
+  if (::fstat(list, &list_info) != 0) fail("fstat");  // a directory is no list
   const off_t here = ::lseek(list, 0, SEEK_CUR);
   if (::lseek(list, 0, SEEK_END) < 0 || ::lseek(list, here, SEEK_SET) < 0) fail("lseek");
 
   if (::getcwd(directory, sizeof directory) == nullptr) fail("getcwd");
+  // Whether the page leads to the list.
+  struct stat page_info {};
+  if (::fstat(list, &list_info) != 0) fail("fstat");
+  (void)::stat("mygifs.htm", &page_info);
   int page = ::open("mygifs.htm", O_RDWR | O_TRUNC | O_CLOEXEC);
   if (page < 0 && errno == ENOENT) {
     page = ::open("mygifs.htm", O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
