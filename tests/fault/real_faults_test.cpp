@@ -265,6 +265,24 @@ TEST_F(AsOrdinaryUser, ReadOnlyPageIsOpenedAndFailsAtTheFirstBlock) {
   EXPECT_EQ(dir_.read("giffar.txt"), kList);
 }
 
+// Runs the tool in `dir` under strace with `injection` ("error=EIO:when=2", say) on `syscall`
+// of `file` alone; strace's own notices are taken out of the output.
+RunResult run_injected(const TempDir& dir, const std::string& strace, const std::string& file,
+                       const std::string& syscall, const std::string& injection) {
+  // The path as the tool names it (for the open) and as the kernel resolves it; the leak
+  // checker of a sanitized build does not work under a tracer.
+  RunResult result = run_in(
+      dir.path(), {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", strace, "-qq", "-o", "/dev/null",
+                   "-P", file, "-P", (dir.path() / file).string(), "-e", "trace=" + syscall, "-e",
+                   "inject=" + syscall + ":" + injection, PIXPAGE_BINARY});
+  // strace's own notice of how it resolved the relative path is no output of the tool.
+  const std::string notice = strace + ": Requested path";
+  while (result.output.starts_with(notice)) {
+    result.output.erase(0, result.output.find('\n') + 1);
+  }
+  return result;
+}
+
 // Device errors that no file system here can be made to show, injected into the tool's own
 // system calls on one file.
 TEST(RealFaults, InjectedDeviceErrors) {
@@ -289,20 +307,48 @@ TEST(RealFaults, InjectedDeviceErrors) {
     TempDir dir;
     dir.write("giffar.txt", kList);
     dir.write("mygifs.htm", kOldPage);
-    // The path as the tool names it (for the open) and as the kernel resolves it; the leak
-    // checker of a sanitized build does not work under a tracer.
-    const RunResult result = run_in(
-        dir.path(),
-        {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", *strace, "-qq", "-o", "/dev/null", "-P",
-         i.file, "-P", (dir.path() / i.file).string(), "-e", "trace=" + i.syscall, "-e",
-         "inject=" + i.syscall + ":error=" + i.error + ":when=" + i.when, PIXPAGE_BINARY});
-    // strace's own notice of how it resolved the relative path is no output of the tool.
-    std::string output = result.output;
-    const std::string notice = *strace + ": Requested path";
-    while (output.starts_with(notice)) output.erase(0, output.find('\n') + 1);
-    EXPECT_EQ(output, i.output);
+    const RunResult result =
+        run_injected(dir, *strace, i.file, i.syscall, "error=" + i.error + ":when=" + i.when);
+    EXPECT_EQ(result.output, i.output);
     EXPECT_EQ(result.exit_status, i.status);
     EXPECT_EQ(dir.read("mygifs.htm"), i.page);
+    EXPECT_EQ(dir.read("giffar.txt"), kList);
+  }
+}
+
+// Neither an interrupted call nor a write that stores part of a block is a failure: the call is
+// made again, and the write goes on with the rest of the block where the stored part ended.
+TEST(RealFaults, InterruptedCallsAndShortWritesCarryOn) {
+  const auto strace = find_program("strace");
+  if (!strace) GTEST_SKIP() << "strace is not installed";
+  const std::string entries = block("a.gif") + block("b.gif") + block("c.gif");
+  std::string footer;  // of any day: only its length is compared
+  build_footer_block(footer, {2001, 3, 5});
+  constexpr std::size_t kStored = 10;  // of the second block, said to be stored but not written
+  std::string with_hole = entries;
+  with_hole.replace(block("a.gif").size(), kStored, kStored, '\0');
+  struct Injection {
+    std::string file;
+    std::string syscall;
+    std::string injection;
+    std::string entries;  // what the page holds before its footer
+  };
+  const std::vector<Injection> injections{
+      {"giffar.txt", "openat", "error=EINTR:when=1", entries},
+      {"giffar.txt", "read", "error=EINTR:when=1", entries},
+      {"mygifs.htm", "pwrite64", "error=EINTR:when=1", entries},
+      {"mygifs.htm", "pwrite64", "retval=" + std::to_string(kStored) + ":when=2", with_hole},
+  };
+  for (const Injection& i : injections) {
+    SCOPED_TRACE(i.syscall + " of " + i.file + ": " + i.injection);
+    TempDir dir;
+    dir.write("giffar.txt", kList);
+    const RunResult result = run_injected(dir, *strace, i.file, i.syscall, i.injection);
+    EXPECT_EQ(result.output, "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+    const std::string page = dir.read("mygifs.htm");
+    EXPECT_EQ(page.substr(0, i.entries.size()), i.entries);
+    EXPECT_EQ(page.size(), i.entries.size() + footer.size());
     EXPECT_EQ(dir.read("giffar.txt"), kList);
   }
 }
