@@ -185,6 +185,25 @@ TEST_F(ReturnPrompt, KeysTypedBeforeThePromptDoNotEndTheWait) {
   expect_terminal_as_before();
 }
 
+// The report comes first, then both files are closed, and only then does the prompt wait.
+TEST_F(ReturnPrompt, TheFilesAreClosedBeforeTheWait) {
+  dir_.write("giffar.txt", "a.gif\r\n   ");  // fails after the first block, with both files open
+  Pane pane(tmux_, command(""));
+  ASSERT_TRUE(wait_until([&] { return pane.tool_waits_for_key(); }));
+  EXPECT_EQ(pane.screen(), (std::vector<std::string>{
+                               "", "Input past end of file in module PIXPAGE  at address 5049:0040",
+                               "", kPromptLine}));
+  const fs::path descriptors = fs::path("/proc") / pane.tool_pid() / "fd";
+  for (const fs::directory_entry& fd : fs::directory_iterator(descriptors)) {
+    std::error_code ec;
+    const std::string file = fs::read_symlink(fd.path(), ec).filename().string();
+    EXPECT_TRUE(file != "giffar.txt" && file != "mygifs.htm") << file << " still open";
+  }
+  pane.send("x");
+  ASSERT_TRUE(wait_until([&] { return pane.shows("status=62"); })) << pane.screen().back();
+  expect_terminal_as_before();
+}
+
 // Ended by a signal during the wait, the tool still hands the terminal back as it found it.
 TEST_F(ReturnPrompt, ASignalDuringTheWaitRestoresTheTerminal) {
   Pane pane(tmux_, command(""));
