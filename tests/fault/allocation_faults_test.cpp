@@ -63,6 +63,7 @@ TEST(AllocationFaults, EachAllocationOfARunFailedInTurn) {
         ASSERT_TRUE(report) << result.output;
         EXPECT_EQ(report->group, "5049");
         EXPECT_EQ(report->after, "\r\nHit any key to return to system\r\n");
+        EXPECT_EQ(result.open_files_at_key_wait, 0);
         ASSERT_TRUE(report->text == "Out of memory" || report->text == "Out of string space")
             << report->text;
         const std::string step = report->step;

@@ -201,6 +201,10 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           check_report(result.output, e);
           EXPECT_EQ(result.exit_status, e.number);
           EXPECT_EQ(result.key_waits, e.number == 0 ? 0 : 1);
+          // Closed after the report, before the prompt waits.
+          if (e.number != 0) {
+            EXPECT_EQ(result.open_files_at_key_wait, 0);
+          }
           if (e.page_opened) {
             EXPECT_EQ(page_of(files), page_after(e.blocks_written));
           } else {

@@ -36,11 +36,16 @@ class RecordingConsole final : public Console {
 
 class CountingKeyboard final : public platform::Keyboard {
  public:
-  explicit CountingKeyboard(int& waits) : waits_(waits) {}
-  void wait_for_key(std::chrono::milliseconds) override { ++waits_; }
+  CountingKeyboard(const MemoryFileSystem& files, InProcessResult& result)
+      : files_(files), result_(result) {}
+  void wait_for_key(std::chrono::milliseconds) override {
+    ++result_.key_waits;
+    result_.open_files_at_key_wait = files_.open_files;
+  }
 
  private:
-  int& waits_;
+  const MemoryFileSystem& files_;
+  InProcessResult& result_;
 };
 
 }  // namespace
@@ -59,7 +64,7 @@ InProcessResult run_in_process(MemoryFileSystem& files) {
 void run_in_process(MemoryFileSystem& files, InProcessResult& result) {
   FixedClock clock;
   RecordingConsole console(result.console);
-  CountingKeyboard keyboard(result.key_waits);
+  CountingKeyboard keyboard(files, result);
   std::unique_ptr<Driver> driver;
   try {
     run_startup_checks([&] { driver = std::make_unique<Driver>(files, clock, console); });

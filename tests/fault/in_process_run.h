@@ -20,6 +20,7 @@ struct InProcessResult {
   std::string console;  // the run's message lines, one per line
   int exit_status = -1;
   int key_waits = 0;
+  int open_files_at_key_wait = -1;  // files still open when the return prompt waited
 };
 
 // Runs the program's steps from the start-up checks to the exit status. Nothing here allocates
