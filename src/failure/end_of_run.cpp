@@ -23,7 +23,7 @@ int end_failed_run(const Failure& failure, const FailedRunEnd& end) {
   } catch (const Failure&) {
     // The run has been reported once; a file that will not close changes nothing now.
   }
-  if (shows_return_prompt(failure, end.flags)) {
+  if (shows_return_prompt(failure, end.flags) && end.keyboard.can_wait()) {
     end.output(kLineEnd);
     end.output(*catalogue::lookup(catalogue::kHitAnyKey));
     end.keyboard.wait_for_key(kPromptPause);

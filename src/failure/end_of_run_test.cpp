@@ -19,18 +19,20 @@ struct Events {
 
 class FakeKeyboard final : public platform::Keyboard {
  public:
-  explicit FakeKeyboard(Events& events) : events_(events) {}
+  FakeKeyboard(Events& events, bool can_wait) : events_(events), can_wait_(can_wait) {}
   void wait_for_key(std::chrono::milliseconds pause) override {
     events_.log += "[key wait " + std::to_string(pause.count()) + "ms]";
   }
+  bool can_wait() const override { return can_wait_; }
 
  private:
   Events& events_;
+  bool can_wait_;
 };
 
 int end_run(Events& events, const Failure& failure, platform::ConsoleFlags flags,
-            std::function<void()> close = nullptr) {
-  FakeKeyboard keyboard(events);
+            std::function<void()> close = nullptr, bool foreground = true) {
+  FakeKeyboard keyboard(events, foreground);
   if (!close) close = [&] { events.log += "[close]"; };
   return end_failed_run(
       failure, {[&](std::string_view bytes) { events.log += bytes; }, flags, keyboard, close});
@@ -69,6 +71,14 @@ TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
     EXPECT_EQ(events.log, c.expected);
     EXPECT_EQ(status, c.status);
   }
+}
+
+TEST(EndOfRun, ABackgroundJobGetsNoPrompt) {
+  Events events;
+  const int status =
+      end_run(events, {error::kFileNotFound, Step::kOpenList}, {true, true}, nullptr, false);
+  EXPECT_EQ(events.log, kNotFound + "[close]");
+  EXPECT_EQ(status, 53);
 }
 
 TEST(EndOfRun, AFailingCloseAfterTheReportPrintsNothingMore) {

@@ -14,6 +14,9 @@ class Keyboard {
   // terminal's settings are as they were when this returns. Returns at once when there is no
   // key to wait for: no terminal, or a background job.
   virtual void wait_for_key(std::chrono::milliseconds pause) = 0;
+  // False for a background job, which the system would stop if it read the terminal: it gets
+  // no prompt that it could not honour.
+  virtual bool can_wait() const { return true; }
 };
 
 // Standard input's terminal.

@@ -122,10 +122,11 @@ std::size_t continuation_bytes(unsigned char lead) {
 
 class TerminalKeyboard final : public Keyboard {
  public:
+  bool can_wait() const override { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
   void wait_for_key(std::chrono::milliseconds pause) override {
     const int fd = STDIN_FILENO;
-    // A background job that touched the terminal would be stopped by the system.
-    if (::tcgetpgrp(fd) != ::getpgrp()) return;
+    if (!can_wait()) return;
     // Raw from the start of the pause: a Ctrl-C pressed during it is then thrown away with
     // the other early keys instead of ending the process.
     RawInput raw(fd);
