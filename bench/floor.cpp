@@ -115,7 +115,6 @@ int main(int argc, char** argv) {
   if (::getcwd(directory, sizeof directory) == nullptr) fail("getcwd");
   // Whether the page leads to the list.
   struct stat page_info {};
-  if (::fstat(list, &list_info) != 0) fail("fstat");
   (void)::stat("mygifs.htm", &page_info);
   int page = ::open("mygifs.htm", O_RDWR | O_TRUNC | O_CLOEXEC);
   if (page < 0 && errno == ENOENT) {

@@ -60,16 +60,17 @@ void PageWriter::write_block(Step step) {
   if (block_.size() > kMaxBlockSize) raise_failure(error::kIllegalFunctionCall, step);
   if (position_ < 1) raise_failure(error::kBadRecordNumber, step);
   const platform::IoResult wrote = file_->write_at(block_, position_ - 1);
-  // A full disk closes the page before the report, whether the system stored part of the
-  // block or refused it.
+  std::uint16_t code = 0;
   if (!wrote.ok()) {
-    const std::uint16_t code = translate_file_call_error(FileCall::kWrite, wrote.error);
+    code = translate_file_call_error(FileCall::kWrite, wrote.error);
+  } else if (static_cast<std::size_t>(wrote.value) < block_.size()) {
+    code = error::kDiskFull;  // a write that made no progress
+  }
+  if (code != 0) {
+    // A full disk closes the page before the report, whether the system stored part of the
+    // block or refused it.
     if (code == error::kDiskFull) release();
     raise_failure(code, step);
-  }
-  if (static_cast<std::size_t>(wrote.value) < block_.size()) {
-    release();
-    raise_failure(error::kDiskFull, step);
   }
   position_ += wrote.value;
 }

@@ -56,6 +56,12 @@ class PosixFile final : public File {
   }
 
   int fd() const { return fd_; }
+  // What the file was found to be when it was opened, if that was asked.
+  const struct stat* info() const { return info_known_ ? &info_ : nullptr; }
+  void set_info(const struct stat& info) {
+    info_ = info;
+    info_known_ = true;
+  }
 
   int close() override {
     const int fd = fd_;
@@ -66,6 +72,8 @@ class PosixFile final : public File {
 
  private:
   int fd_;
+  struct stat info_ {};
+  bool info_known_ = false;
 };
 
 OpenResult open_with(std::string_view path, int flags, mode_t mode = 0) {
@@ -91,10 +99,12 @@ OpenResult open_with(std::string_view path, int flags, mode_t mode = 0) {
 // Opening for reading alone succeeds on a directory; report it as the other accesses do.
 OpenResult open_for_reading(std::string_view path) {
   OpenResult opened = open_with(path, O_RDONLY);
+  if (!opened.file) return opened;
+  auto& file = static_cast<PosixFile&>(*opened.file);
   struct stat info {};
-  if (opened.file && ::fstat(static_cast<PosixFile&>(*opened.file).fd(), &info) == 0 &&
-      S_ISDIR(info.st_mode)) {
-    return {nullptr, EISDIR};
+  if (::fstat(file.fd(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return {nullptr, EISDIR};
+    file.set_info(info);  // kept, so that the file need not be asked again
   }
   return opened;
 }
@@ -135,12 +145,17 @@ class PosixFileSystem final : public FileSystem {
 
   bool is_same_file(const File& file, std::string_view path) override {
     const auto* posix = dynamic_cast<const PosixFile*>(&file);
+    if (posix == nullptr) return false;
     struct stat open_info {};
+    const struct stat* known = posix->info();
+    if (known == nullptr) {
+      if (::fstat(posix->fd(), &open_info) != 0) return false;
+      known = &open_info;
+    }
     struct stat path_info {};
     const std::string name{path};
-    return posix != nullptr && ::fstat(posix->fd(), &open_info) == 0 &&
-           ::stat(name.c_str(), &path_info) == 0 && open_info.st_dev == path_info.st_dev &&
-           open_info.st_ino == path_info.st_ino;
+    return ::stat(name.c_str(), &path_info) == 0 && known->st_dev == path_info.st_dev &&
+           known->st_ino == path_info.st_ino;
   }
 
   int check_current_directory() override {
