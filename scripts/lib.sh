@@ -23,12 +23,22 @@ need_packages() {
     >/dev/null
 }
 
-# build DIR [cmake options...]
+# build DIR [cmake options...] [--target TARGET...]: configures DIR and builds everything, or
+# only the named targets.
 build() {
   local dir=$1
   shift
-  cmake -S "$repo_root" -B "$dir" -G Ninja "$@" >/dev/null || return 1
-  cmake --build "$dir" -- -k 0 >"$dir/build-output.log" 2>&1 || {
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != --target ]; do
+    options+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  cmake -S "$repo_root" -B "$dir" -G Ninja "${options[@]}" >/dev/null || return 1
+  local target_args=()
+  [ ${#targets[@]} -gt 0 ] && target_args=(--target "${targets[@]}")
+  cmake --build "$dir" "${target_args[@]}" -- -k 0 >"$dir/build-output.log" 2>&1 || {
     cat "$dir/build-output.log"
     return 1
   }
@@ -38,32 +48,75 @@ passed=0
 failed=0
 skipped=0
 
-# Runs one GoogleTest binary and adds its counts; a binary that dies counts as one failure.
+# Prints what one test printed in a GoogleTest log: from its "[ RUN      ]" line to the line
+# that ends it ("[       OK ]", "[  FAILED  ]" or "[  SKIPPED ]", the name from column 14 on).
+print_test_output() {
+  awk -v test="$2" '
+    $0 == "[ RUN      ] " test { show = 1 }
+    show { print }
+    show && /^\[ *(OK|FAILED|SKIPPED) *\] / {
+      rest = substr($0, 14)
+      if (rest == test || index(rest, test " ") == 1) show = 0
+    }
+  ' "$1" | head -n 150
+}
+
+# run_gtest LABEL COMMAND...: runs one GoogleTest binary and adds its counts, read from its JSON
+# report. A binary that writes no report, or ends with a failing status while its report shows
+# no failure (a crash after the last test, a sanitizer's finding at exit), counts as one failure.
+# Prints the output of each failed test and the reason of each skipped one; after a failure the
+# whole log is kept.
 run_gtest() {
   local label=$1
   shift
-  local log
+  local log report
   log=$(mktemp)
+  report=$(mktemp)
   echo "== $label"
-  "$@" --gtest_color=no >"$log" 2>&1
+  rm -f "$report"
+  "$@" --gtest_color=no --gtest_output="json:$report" >"$log" 2>&1
   local status=$?
-  grep -E '^\[  (FAILED|SKIPPED) |^\[  PASSED  \]|^\[==========\]' "$log" | grep -v 'listed below' || true
-  local p f s
-  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -n 1)
-  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -n 1)
-  s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log" | tail -n 1)
-  if [ -z "$p" ]; then
+  local p=0 f=0 s=0 results outcome test
+  if [ -s "$report" ] && results=$(jq -r '.testsuites[] | .name as $suite | .testsuite[]
+      | select(.status == "RUN")
+      | (if .failures then "failed" elif .result == "SKIPPED" then "skipped" else "passed" end)
+        + " " + $suite + "." + .name' "$report"); then
+    while read -r outcome test; do
+      case $outcome in
+        passed) p=$((p + 1)) ;;
+        failed)
+          f=$((f + 1))
+          echo "FAILED $test"
+          print_test_output "$log" "$test"
+          ;;
+        skipped)
+          s=$((s + 1))
+          echo "SKIPPED $test"
+          # The reason is what the test printed after its "Skipped" line.
+          print_test_output "$log" "$test" | sed -n '/: Skipped$/,$p' | sed '1d;$d;/^$/d'
+          ;;
+      esac
+    done <<<"$results"
+    if [ "$status" -ne 0 ] && [ "$f" -eq 0 ]; then
+      tail -n 40 "$log"
+      echo "$label: status $status although no test failed"
+      f=1
+    fi
+  else
     tail -n 40 "$log"
-    p=0
-    f=$((${f:-0} + 1))
-  elif [ "${f:-0}" -gt 0 ] || [ "$status" -ne 0 ]; then
-    grep -B 30 -E '^\[  FAILED  \] [A-Za-z]' "$log" | grep -v '^\[       OK' | head -n 150
-    [ "${f:-0}" -eq 0 ] && f=1
+    echo "$label: no test report (status $status)"
+    f=$((f + 1))
   fi
+  echo "$label: $p passed, $f failed, $s skipped"
   passed=$((passed + p))
-  failed=$((failed + ${f:-0}))
-  skipped=$((skipped + ${s:-0}))
-  rm -f "$log"
+  failed=$((failed + f))
+  skipped=$((skipped + s))
+  if [ "$f" -gt 0 ]; then
+    echo "$label: whole log in $log"
+    rm -f "$report"
+  else
+    rm -f "$log" "$report"
+  fi
 }
 
 # Adds the result of a suite that is not a GoogleTest binary.

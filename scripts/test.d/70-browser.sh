@@ -1,5 +1,5 @@
-# The generated page opened in headless Chromium (tests/browser). Uses build/pixpage and
-# build/gifgen from the build of the earlier piece.
+# The generated page opened in headless Chromium (tests/browser), with build/pixpage and
+# build/gifgen, which it builds first (a no-op after the tests piece).
 source "$repo_root/tests/browser/setup.sh"
 
 run_browser_test() {
@@ -10,8 +10,8 @@ run_browser_test() {
     return
   fi
   local pixpage="$repo_root/build/pixpage" gifgen="$repo_root/build/gifgen"
-  if [ ! -x "$pixpage" ] || [ ! -x "$gifgen" ]; then
-    echo "browser test not run: $pixpage or $gifgen is not built"
+  if ! build build -DPIXPAGE_TESTS=ON --target pixpage gifgen; then
+    echo "browser test not run: pixpage or gifgen does not build"
     count_result 0 1
     return
   fi
