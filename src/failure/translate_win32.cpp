@@ -1,0 +1,137 @@
+#include <cstdint>
+#include <initializer_list>
+
+#include "failure/failure.h"
+#include "failure/translate.h"
+
+namespace pixpage {
+namespace {
+
+// The system's error codes (GetLastError) that the tables name, by their documented values.
+enum Code : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kAccessDenied = 5,
+  kNotEnoughMemory = 8,
+  kOutOfMemory = 14,
+  kWriteProtect = 19,
+  kBadUnit = 20,
+  kNotReady = 21,
+  kBadCommand = 22,
+  kCrc = 23,
+  kBadLength = 24,
+  kSeek = 25,
+  kNotDosDisk = 26,
+  kSectorNotFound = 27,
+  kOutOfPaper = 28,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kGenFailure = 31,
+  kSharingViolation = 32,
+  kLockViolation = 33,
+  kHandleDiskFull = 39,
+  kCannotMake = 82,
+  kDiskFull = 112,
+  kNegativeSeek = 131,
+  kFilenameTooLong = 206,
+  kNoMediaInDrive = 1112,
+  kIoDevice = 1117,
+  kDeviceNotConnected = 1167,
+  kUnrecognizedMedia = 1785,
+};
+
+struct Row {
+  std::initializer_list<int> codes;
+  std::uint16_t number;
+};
+
+std::uint16_t find(std::initializer_list<Row> table, int code, std::uint16_t otherwise) {
+  for (const Row& row : table) {
+    for (int candidate : row.codes) {
+      if (candidate == code) return row.number;
+    }
+  }
+  return otherwise;
+}
+
+bool is_sharing_conflict(int code) {
+  return code == kSharingViolation || code == kLockViolation;
+}
+
+}  // namespace
+
+// The device conditions of the old critical-error codes, and the codes of the same conditions
+// that later systems report instead.
+std::uint16_t translate_critical_error(FileCall, int code) {
+  return find(
+      {
+          {{kWriteProtect}, error::kPermissionDenied},
+          {{kBadUnit, kDeviceNotConnected}, error::kDeviceUnavailable},
+          {{kWriteFault}, error::kDeviceFault},
+          {{kNotReady, kNoMediaInDrive}, error::kDiskNotReady},
+          {{kNotDosDisk, kUnrecognizedMedia}, error::kDiskMediaError},
+          {{kBadCommand, kCrc, kBadLength, kSeek, kSectorNotFound, kOutOfPaper, kReadFault,
+            kGenFailure, kIoDevice},
+           error::kDeviceIoError},
+      },
+      code, 0);
+}
+
+std::uint16_t translate_file_call_error(FileCall call, int code) {
+  if (call == FileCall::kCurrentDirectory) return error::kDeviceUnavailable;
+  if (std::uint16_t device = translate_critical_error(call, code)) return device;
+  if (call == FileCall::kSeek) return error::kBadRecordNumber;
+  if (is_sharing_conflict(code)) return error::kPermissionDenied;
+
+  switch (call) {
+    case FileCall::kOpenList:
+      return find(
+          {
+              {{kFileNotFound}, error::kFileNotFound},
+              {{kPathNotFound, kFilenameTooLong}, error::kPathNotFound},
+              {{kAccessDenied}, error::kPathFileAccess},
+              {{kNotEnoughMemory, kOutOfMemory}, error::kOutOfMemory},
+          },
+          code, error::kFileNotFound);
+    case FileCall::kOpenPage:
+      return find(
+          {
+              {{kPathNotFound, kFilenameTooLong}, error::kPathNotFound},
+              {{kNotEnoughMemory, kOutOfMemory}, error::kOutOfMemory},
+          },
+          code, error::kPathFileAccess);
+    case FileCall::kCreatePage:
+      return find(
+          {
+              {{kCannotMake, kDiskFull}, error::kTooManyFiles},
+              {{kPathNotFound, kFilenameTooLong}, error::kPathNotFound},
+              {{kNotEnoughMemory, kOutOfMemory}, error::kOutOfMemory},
+          },
+          code, error::kPathFileAccess);
+    case FileCall::kWrite:
+      return find(
+          {
+              {{kHandleDiskFull, kDiskFull}, error::kDiskFull},
+              {{kNegativeSeek}, error::kBadRecordNumber},
+          },
+          code, error::kPathFileAccess);
+    case FileCall::kSeek:
+    case FileCall::kRead:
+    case FileCall::kClose:
+    case FileCall::kCurrentDirectory:
+      break;
+  }
+  return error::kPathFileAccess;
+}
+
+bool page_open_creates(int code) {
+  return code == kFileNotFound;
+}
+
+// Every refusal of access tries the next, smaller one: a program that shares the page for
+// reading only still lets this one open it for reading.
+bool page_open_falls_back(int code) {
+  return code == kAccessDenied || is_sharing_conflict(code);
+}
+
+}  // namespace pixpage

@@ -1,0 +1,24 @@
+#include <windows.h>
+
+#include "platform/clock.h"
+
+namespace pixpage::platform {
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  Date today() override {
+    SYSTEMTIME local{};
+    ::GetLocalTime(&local);
+    return {local.wYear, local.wMonth, local.wDay};
+  }
+};
+
+}  // namespace
+
+Clock& system_clock() {
+  static SystemClock instance;
+  return instance;
+}
+
+}  // namespace pixpage::platform

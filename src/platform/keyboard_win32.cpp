@@ -1,0 +1,86 @@
+#include <windows.h>
+
+#include "platform/keyboard.h"
+
+namespace pixpage::platform {
+namespace {
+
+// Set by the console's control handler. With processed input switched off Ctrl-C reaches the
+// console input as a key; a console that still turns it into a control event (Wine does) ends
+// the wait through this instead, and the process is not ended by the default handler.
+HANDLE break_pressed = nullptr;
+
+BOOL WINAPI on_control_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (break_pressed != nullptr) ::SetEvent(break_pressed);
+  return TRUE;
+}
+
+bool is_lone_modifier(WORD key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class ConsoleKeyboard final : public Keyboard {
+ public:
+  void wait_for_key(std::chrono::milliseconds pause) override {
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD found_mode = 0;
+    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+        !::GetConsoleMode(input, &found_mode)) {
+      return;
+    }
+    break_pressed = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (break_pressed == nullptr) return;
+    // From here a break is caught, so one typed during the pause does not end the process.
+    ::SetConsoleCtrlHandler(on_control_event, TRUE);
+    ::SetConsoleMode(input,
+                     found_mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+                                                      ENABLE_ECHO_INPUT));
+    ::Sleep(static_cast<DWORD>(pause.count()));
+    ::ResetEvent(break_pressed);
+    ::FlushConsoleInputBuffer(input);
+    const HANDLE waits[] = {input, break_pressed};
+    for (;;) {
+      const DWORD woke = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+      if (woke != WAIT_OBJECT_0) break;  // the break, or a wait that failed
+      INPUT_RECORD record{};
+      DWORD count = 0;
+      if (!::ReadConsoleInputA(input, &record, 1, &count)) break;
+      if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+          !is_lone_modifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+        break;
+      }
+    }
+    ::SetConsoleMode(input, found_mode);
+    ::SetConsoleCtrlHandler(on_control_event, FALSE);
+    ::CloseHandle(break_pressed);
+    break_pressed = nullptr;
+  }
+};
+
+}  // namespace
+
+Keyboard& terminal_keyboard() {
+  static ConsoleKeyboard instance;
+  return instance;
+}
+
+}  // namespace pixpage::platform
