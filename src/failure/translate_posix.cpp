@@ -1,26 +1,13 @@
-#include "failure/translate.h"
-
 #include <cerrno>
-#include <initializer_list>
 
 #include "failure/failure.h"
+#include "failure/translate.h"
+#include "failure/translate_table.h"
 
 namespace pixpage {
 namespace {
 
-struct Row {
-  std::initializer_list<int> errnos;
-  std::uint16_t number;
-};
-
-std::uint16_t find(std::initializer_list<Row> table, int err, std::uint16_t otherwise) {
-  for (const Row& row : table) {
-    for (int candidate : row.errnos) {
-      if (candidate == err) return row.number;
-    }
-  }
-  return otherwise;
-}
+using translation::find;
 
 // Another process holds the file in a way that excludes us.
 bool is_sharing_conflict(int err) {

@@ -1,5 +1,3 @@
-#include "failure/translate.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "failure/failure.h"
+#include "failure/translate.h"
 
 namespace pixpage {
 namespace {

@@ -1,11 +1,13 @@
 #include <cstdint>
-#include <initializer_list>
 
 #include "failure/failure.h"
 #include "failure/translate.h"
+#include "failure/translate_table.h"
 
 namespace pixpage {
 namespace {
+
+using translation::find;
 
 // The system's error codes (GetLastError) that the tables name, by their documented values.
 enum Code : int {
@@ -39,20 +41,6 @@ enum Code : int {
   kDeviceNotConnected = 1167,
   kUnrecognizedMedia = 1785,
 };
-
-struct Row {
-  std::initializer_list<int> codes;
-  std::uint16_t number;
-};
-
-std::uint16_t find(std::initializer_list<Row> table, int code, std::uint16_t otherwise) {
-  for (const Row& row : table) {
-    for (int candidate : row.codes) {
-      if (candidate == code) return row.number;
-    }
-  }
-  return otherwise;
-}
 
 bool is_sharing_conflict(int code) {
   return code == kSharingViolation || code == kLockViolation;
