@@ -1,27 +1,10 @@
 #include "fault/fault_env.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <sstream>
 
 #include "support/run_binary.h"
 
 namespace pixpage::testing {
-
-std::optional<std::string> find_program(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/" + std::string(name);
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
 
 bool is_root() {
   return ::geteuid() == 0;
@@ -47,53 +30,13 @@ std::string report(std::string_view text, std::string_view step) {
          "\r\n";
 }
 
-std::string run_command(const std::vector<std::string>& argv) {
-  char name[] = "/tmp/pixpage-output-XXXXXX";
-  const int out = ::mkstemp(name);
-  if (out < 0) return "<no temporary file>";
-  ::unlink(name);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null_fd = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_fd, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ::waitpid(pid, nullptr, 0);
-  std::string output;
-  char buffer[4096];
-  ssize_t n;
-  ::lseek(out, 0, SEEK_SET);
-  while ((n = ::read(out, buffer, sizeof buffer)) > 0)
-    output.append(buffer, static_cast<std::size_t>(n));
-  ::close(out);
-  return output;
-}
-
 int run_with_unread_output(const std::filesystem::path& dir) {
   int fds[2];
   if (::pipe(fds) != 0) return -2;
-  ::close(fds[0]);  // before the fork, so that no reader is left anywhere
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::signal(SIGPIPE, SIG_DFL);
-    const int null_fd = ::open("/dev/null", O_RDWR);
-    ::dup2(null_fd, STDIN_FILENO);
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::dup2(null_fd, STDERR_FILENO);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execl(PIXPAGE_BINARY, PIXPAGE_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  ::close(fds[0]);  // before the start, so that no reader is left anywhere
+  const pid_t pid = start_child({PIXPAGE_BINARY}, {.dir = dir, .output = fds[1]});
   ::close(fds[1]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return wait_for_child(pid).exit_status;
 }
 
 }  // namespace pixpage::testing

@@ -3,15 +3,11 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pixpage::testing {
-
-// The path of a program on PATH, if there is one.
-std::optional<std::string> find_program(std::string_view name);
 
 bool is_root();
 
@@ -23,11 +19,6 @@ const std::vector<std::string>& private_mount_prefix();
 // The tool's report for `text` at the step with location `step` (hex digits), as it prints it
 // when no return prompt follows.
 std::string report(std::string_view text, std::string_view step);
-
-// Runs `argv` and returns what it printed on standard output and standard error. Unlike
-// run_in it waits for the process alone, not for everything that inherits its output (a tmux
-// server does).
-std::string run_command(const std::vector<std::string>& argv);
 
 // Runs the tool in `dir` with standard output a pipe that nobody reads: the exit status, or
 // -1 if a signal ended it.

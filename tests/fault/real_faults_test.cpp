@@ -99,11 +99,7 @@ TEST(RealFaults, RunningProgramAsThePageIsPermissionDenied) {
   fs::copy_file(*sleep_program, page);
   fs::permissions(page, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const std::string program = read_file(page);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl(page.c_str(), page.c_str(), "60", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t pid = start_child({page.string(), "60"});
   // Running once its own executable is the page.
   const std::string proc_exe = "/proc/" + std::to_string(pid) + "/exe";
   std::error_code ec;

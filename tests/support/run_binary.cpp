@@ -1,8 +1,5 @@
 #include "support/run_binary.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,37 +11,12 @@ namespace pixpage::testing {
 
 namespace {
 
-void wait_for(pid_t pid, RunResult& result) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-}
-
-// Starts `argv` (the tool by default) with `dir` as its current directory, standard input from
-// /dev/null and standard output and standard error on `output`, which the parent then closes.
-// The child also closes `parent_end`, the parent's end of the pipe, when there is one.
+// Starts `argv` (the tool by default) in `dir` with standard output and standard error on
+// `output`, which the parent then closes; the child does not keep `parent_end`.
 pid_t start_in(const std::filesystem::path& dir, std::vector<std::string>& argv, int output,
                int parent_end) {
   if (argv.empty()) argv.push_back(PIXPAGE_BINARY);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    // The tool must ignore these itself; the test process may have done so already.
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGXFSZ, SIG_DFL);
-    const int null_fd = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_fd, STDIN_FILENO);
-    ::dup2(output, STDOUT_FILENO);
-    ::dup2(output, STDERR_FILENO);
-    if (parent_end >= 0) ::close(parent_end);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
+  const pid_t pid = start_child(argv, {.dir = dir, .output = output, .close = parent_end});
   ::close(output);
   return pid;
 }
@@ -55,25 +27,23 @@ RunResult run_with_closed_output(const std::filesystem::path& dir, std::vector<s
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   ::close(pipe_fds[0]);
-  const pid_t pid = start_in(dir, argv, pipe_fds[1], -1);
-  RunResult result;
-  wait_for(pid, result);
-  return result;
+  return wait_for_child(start_in(dir, argv, pipe_fds[1], -1));
 }
 
 RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   const pid_t pid = start_in(dir, argv, pipe_fds[1], pipe_fds[0]);
-  RunResult result;
+  std::string output;
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
     if (n <= 0) break;
-    result.output.append(buffer, static_cast<std::size_t>(n));
+    output.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(pipe_fds[0]);
-  wait_for(pid, result);
+  RunResult result = wait_for_child(pid);
+  result.output = std::move(output);
   return result;
 }
 

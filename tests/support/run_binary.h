@@ -7,13 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pixpage::testing {
+#include "support/child_process.h"
 
-struct RunResult {
-  int exit_status = -1;  // -1 when the process did not exit normally
-  int signal = 0;        // the signal that ended it, if one did
-  std::string output;    // standard output and standard error together
-};
+namespace pixpage::testing {
 
 // Runs `argv` (the tool by default) with `dir` as its current directory, standard input from
 // /dev/null and standard output into a pipe.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/run_binary.h"
-#include "terminal/tmux_pane.h"
+#include "support/tmux_pane.h"
 
 namespace pixpage::testing {
 namespace {
@@ -95,7 +95,7 @@ std::string script_for(const TerminalCase& c) {
 }
 
 TEST(Terminal, MessageLinesOnTheScreen) {
-  const std::optional<std::filesystem::path> tmux = find_tmux();
+  const std::optional<std::filesystem::path> tmux = find_program("tmux");
   if (!tmux) GTEST_SKIP() << "tmux is not installed; the terminal tests need it";
 
   const std::string tool = "\"$PIXPAGE\"";

@@ -1,0 +1,77 @@
+#include "support/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+namespace pixpage::testing {
+
+std::optional<std::filesystem::path> find_program(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (dir.empty()) continue;
+    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid > 0) return pid;
+  ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
+  const int null_fd = ::open("/dev/null", O_RDWR);
+  const int input = setup.input >= 0 ? setup.input : null_fd;
+  const int output = setup.output >= 0 ? setup.output : null_fd;
+  const int error = setup.error >= 0 ? setup.error : output;
+  if (null_fd < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+      ::dup2(error, STDERR_FILENO) < 0) {
+    ::_exit(126);
+  }
+  if (setup.close >= 0) ::close(setup.close);
+  if (!setup.dir.empty() && ::chdir(setup.dir.c_str()) != 0) ::_exit(126);
+  ::execv(args[0], args.data());
+  ::_exit(127);
+}
+
+RunResult wait_for_child(pid_t pid) {
+  RunResult result;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return result;
+  }
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+std::string run_command(const std::vector<std::string>& argv) {
+  char name[] = "/tmp/pixpage-output-XXXXXX";
+  const int out = ::mkstemp(name);
+  if (out < 0) throw std::runtime_error("mkstemp");
+  ::unlink(name);
+  wait_for_child(start_child(argv, {.output = out}));
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  ::lseek(out, 0, SEEK_SET);
+  while ((n = ::read(out, buffer, sizeof buffer)) > 0) {
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out);
+  return output;
+}
+
+}  // namespace pixpage::testing

@@ -1,0 +1,45 @@
+// Starting other programs from the tests: finding them on PATH, starting one with its standard
+// streams and current directory chosen, and waiting for it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixpage::testing {
+
+// The program `name` on PATH, or nullopt when there is none.
+std::optional<std::filesystem::path> find_program(std::string_view name);
+
+// What a child starts with. A stream given as -1 reads or writes /dev/null.
+struct ChildSetup {
+  std::filesystem::path dir{};  // its current directory; empty for the test's own
+  int input = -1;
+  int output = -1;
+  int error = -1;
+  int close = -1;  // a descriptor the child must not keep, such as the parent's end of a pipe
+};
+
+// Starts `argv` (argv[0] a path) as set up, with SIGPIPE and SIGXFSZ at their default action
+// whatever the test process does with them: the tool must set them itself.
+pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup = {});
+
+struct RunResult {
+  int exit_status = -1;  // -1 when the process did not exit normally
+  int signal = 0;        // the signal that ended it, if one did
+  std::string output;    // standard output and standard error together, when they were read
+};
+
+// Waits for the child `pid` to end and says how it ended.
+RunResult wait_for_child(pid_t pid);
+
+// Runs `argv` with standard input from /dev/null and returns what it printed on standard
+// output and standard error. It waits for the process alone, not for everything that inherits
+// its output (a tmux server does), since the output goes to a file rather than a pipe.
+std::string run_command(const std::vector<std::string>& argv);
+
+}  // namespace pixpage::testing
