@@ -1,11 +1,8 @@
-// Message lines on the terminal screen: the screen model's actions sent as control sequences,
-// one write per message line, and the terminal handed back at the end of the run.
+// Message lines on the terminal screen: the screen model drives the terminal's screen sink,
+// one flush per message line or colour change, and the terminal is handed back at the end.
 #pragma once
 
-#include <chrono>
 #include <optional>
-#include <span>
-#include <string>
 #include <string_view>
 
 #include "generator/console.h"
@@ -14,17 +11,11 @@
 
 namespace pixpage {
 
-// How long the terminal may take to say where its cursor is.
-inline constexpr std::chrono::milliseconds kCursorQueryDeadline{500};
-
 // Sizes a terminal may leave unsaid.
 inline constexpr int kDefaultRows = 25;
 inline constexpr int kDefaultColumns = 80;
 
 ScreenGeometry geometry_of(const platform::TerminalSize& size);
-
-// The bytes that carry out `actions` on an ECMA-48 terminal.
-std::string render(std::span<const TerminalAction> actions);
 
 class ScreenConsole final : public Console {
  public:
@@ -38,30 +29,22 @@ class ScreenConsole final : public Console {
   void write_line(std::string_view text) override;
   void set_colour(int foreground) override;
 
-  // Hands the terminal back with its default attributes when this console changed them. The
-  // scroll region is never left set, and the cursor stays where the last line end put it.
-  // Safe to call more than once; a later message line sets its colour again.
+  // Hands the terminal back with its own colours when this console changed them. The scroll
+  // region is never left set, and the cursor stays where the last line end put it. Safe to
+  // call more than once; a later message line sets its colour again.
   void restore();
 
  private:
-  enum class Mode {
-    kNotStarted,
-    kScreen,       // the cursor is known: the screen model places every byte
-    kColourLines,  // no cursor answer: plain lines, colours still set
-    kPlainLines,   // TERM unset or dumb: plain lines and no control sequence at all
-  };
-
   void start();
-  void send(const TerminalActions& actions);
-  void send_colour(std::string& out);
+  // Lines for a cursor nobody knows: the terminal places them, in the text colour.
+  void show_line_colour();
 
   platform::Terminal& terminal_;
-  Mode mode_ = Mode::kNotStarted;
-  std::optional<ScreenModel> model_;
-  TextColour colour_{};                     // for the plain-line modes
-  std::optional<TextColour> shown_colour_;  // for kColourLines
-  bool attributes_changed_ = false;
-  std::string buffer_;
+  platform::ScreenSink& sink_ = terminal_.sink();
+  bool started_ = false;
+  std::optional<ScreenModel> model_;        // when the cursor is known
+  TextColour colour_{};                     // for lines without a model
+  std::optional<TextColour> shown_colour_;  // for lines without a model
 };
 
 }  // namespace pixpage

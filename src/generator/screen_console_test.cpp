@@ -6,27 +6,36 @@
 #include <vector>
 
 #include "generator/driver.h"
+#include "platform/ansi_sequences.h"
 
 namespace pixpage {
 namespace {
 
+// A terminal that says what the test sets and records each write of the control sequences.
 class FakeTerminal final : public platform::Terminal {
+  class RecordingScreen final : public platform::AnsiScreen {
+   public:
+    std::vector<std::string> writes;
+
+   protected:
+    void emit(std::string_view bytes) override { writes.emplace_back(bytes); }
+  };
+  RecordingScreen screen_;
+
  public:
-  std::optional<std::string> term = "screen";
+  bool plain = false;  // takes no control sequence, as with TERM=dumb
   platform::TerminalSize reported_size{25, 80};
   std::optional<platform::CursorReport> cursor = platform::CursorReport{10, 26};
-  std::vector<std::string> writes;
-  int queries = 0;
-  std::chrono::milliseconds deadline{0};
+  std::vector<std::string>& writes = screen_.writes;
+  int starts = 0;
 
-  std::optional<std::string> type() override { return term; }
-  platform::TerminalSize size() override { return reported_size; }
-  std::optional<platform::CursorReport> query_cursor(std::chrono::milliseconds d) override {
-    ++queries;
-    deadline = d;
-    return cursor;
+  platform::ScreenStart start() override {
+    ++starts;
+    screen_.set_plain(plain);
+    if (plain) return {};
+    return {reported_size, cursor};
   }
-  void write(std::string_view bytes) override { writes.emplace_back(bytes); }
+  platform::ScreenSink& sink() override { return screen_; }
 };
 
 const std::string kClosing(kClosingMessage);
@@ -44,11 +53,10 @@ TEST(ScreenConsole, EachStepIsOneWriteAndTheEndResetsTheAttributes) {
   FakeTerminal terminal;
   {
     ScreenConsole console(terminal);
-    EXPECT_EQ(terminal.queries, 0) << "the cursor is asked for only when the screen is used";
+    EXPECT_EQ(terminal.starts, 0) << "the cursor is asked for only when the screen is used";
     closing_run(console);
   }
-  EXPECT_EQ(terminal.queries, 1);
-  EXPECT_EQ(terminal.deadline, kCursorQueryDeadline);
+  EXPECT_EQ(terminal.starts, 1);
   EXPECT_EQ(terminal.writes, (std::vector<std::string>{"\x1b[0;93;40m", kClosing + "\x1b[11;1H",
                                                        "\x1b[0;37;40m", "\x1b[0m"}));
 }
@@ -68,21 +76,15 @@ TEST(ScreenConsole, CursorOnTheLastRowOfAScreenOfUnknownSize) {
 TEST(ScreenConsole, PlainLinesWhenTheTerminalCannotBeAddressed) {
   struct Case {
     const char* name;
-    std::optional<std::string> term;
+    bool plain;
     std::optional<platform::CursorReport> cursor;
     std::vector<std::string> closing_writes;
     std::vector<std::string> empty_list_writes;
   };
   const std::vector<Case> cases = {
-      {"TERM unset",
-       std::nullopt,
-       platform::CursorReport{1, 1},
-       {kClosing + "\r\n"},
-       {kEmpty + "\r\n"}},
-      {"TERM=dumb", "dumb", platform::CursorReport{1, 1}, {kClosing + "\r\n"}, {kEmpty + "\r\n"}},
-      {"TERM empty", "", platform::CursorReport{1, 1}, {kClosing + "\r\n"}, {kEmpty + "\r\n"}},
+      {"no control sequences", true, std::nullopt, {kClosing + "\r\n"}, {kEmpty + "\r\n"}},
       {"no answer to the cursor query",
-       "xterm",
+       false,
        std::nullopt,
        {"\x1b[0;93;40m", kClosing + "\r\n", "\x1b[0;37;40m", "\x1b[0m"},
        {"\x1b[0;37;40m" + kEmpty + "\r\n", "\x1b[0m"}},
@@ -90,17 +92,17 @@ TEST(ScreenConsole, PlainLinesWhenTheTerminalCannotBeAddressed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTerminal closing;
-    closing.term = c.term;
+    closing.plain = c.plain;
     closing.cursor = c.cursor;
     {
       ScreenConsole console(closing);
       closing_run(console);
     }
     EXPECT_EQ(closing.writes, c.closing_writes);
-    EXPECT_EQ(closing.queries, c.term && *c.term == "xterm" ? 1 : 0);
+    EXPECT_EQ(closing.starts, 1);
 
     FakeTerminal empty;
-    empty.term = c.term;
+    empty.plain = c.plain;
     empty.cursor = c.cursor;
     {
       ScreenConsole console(empty);
@@ -114,7 +116,7 @@ TEST(ScreenConsole, RestoresOnlyWhatItChanged) {
   FakeTerminal unused;
   { ScreenConsole console(unused); }
   EXPECT_TRUE(unused.writes.empty());
-  EXPECT_EQ(unused.queries, 0);
+  EXPECT_EQ(unused.starts, 0);
 
   FakeTerminal twice;
   {

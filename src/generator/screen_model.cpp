@@ -4,34 +4,6 @@
 
 namespace pixpage {
 
-TerminalAction TerminalAction::place_cursor(CursorPosition at) {
-  TerminalAction action;
-  action.kind = Kind::kPlaceCursor;
-  action.cursor = at;
-  return action;
-}
-
-TerminalAction TerminalAction::set_colour(TextColour colour) {
-  TerminalAction action;
-  action.kind = Kind::kSetColour;
-  action.colour = colour;
-  return action;
-}
-
-TerminalAction TerminalAction::put_bytes(std::string_view bytes) {
-  TerminalAction action;
-  action.kind = Kind::kPutBytes;
-  action.bytes.assign(bytes);
-  return action;
-}
-
-TerminalAction TerminalAction::scroll_text_area(int bottom_row) {
-  TerminalAction action;
-  action.kind = Kind::kScrollTextArea;
-  action.bottom_row = bottom_row;
-  return action;
-}
-
 ScreenModel::ScreenModel(ScreenGeometry geometry, CursorPosition cursor)
     : geometry_{std::max(geometry.width, 1), std::max(geometry.height, 1)} {
   const CursorPosition clamped{std::clamp(cursor.row, 1, geometry_.height),
@@ -45,72 +17,66 @@ ScreenModel::ScreenModel(ScreenGeometry geometry, CursorPosition cursor)
   }
 }
 
-TerminalActions ScreenModel::write_line(std::string_view text) {
-  TerminalActions out;
-  first_use(out);
+void ScreenModel::write_line(std::string_view text, platform::ScreenSink& sink) {
+  first_use(sink);
   // The last row is never written, so a screen without a text area shows nothing.
-  if (text_bottom() < 1) return out;
+  if (text_bottom() < 1) return;
   const auto columns_left = static_cast<std::size_t>(geometry_.width - cursor_.column + 1);
-  if (text.size() > columns_left && cursor_.column != 1) end_line(out);
-  for (char byte : text) put_byte(byte, out);
-  end_line(out);
-  show_cursor(out);
-  return out;
+  if (text.size() > columns_left && cursor_.column != 1) end_line(sink);
+  while (!text.empty()) {
+    if (cursor_.column > geometry_.width) end_line(sink);
+    show_colour(sink);
+    show_cursor(sink);
+    const std::string_view run =
+        text.substr(0, static_cast<std::size_t>(geometry_.width - cursor_.column + 1));
+    sink.put_bytes(run);
+    text.remove_prefix(run.size());
+    cursor_.column += static_cast<int>(run.size());
+    // The sink's cursor moves along; after the last column it holds a pending wrap, which the
+    // model never lets happen: the next byte or line end places the cursor first.
+    shown_cursor_ = cursor_;
+  }
+  end_line(sink);
+  show_cursor(sink);
 }
 
-TerminalActions ScreenModel::set_colour(int foreground) {
-  TerminalActions out;
+void ScreenModel::set_colour(int foreground, platform::ScreenSink& sink) {
   colour_.foreground = foreground;
-  first_use(out);
-  show_colour(out);
-  return out;
+  first_use(sink);
+  show_colour(sink);
 }
 
-void ScreenModel::first_use(TerminalActions& out) {
+void ScreenModel::first_use(platform::ScreenSink& sink) {
   if (used_) return;
   used_ = true;
-  if (scroll_on_first_use_) {
-    show_colour(out);
-    out.push_back(TerminalAction::scroll_text_area(text_bottom()));
-    shown_cursor_.reset();
-  }
+  if (scroll_on_first_use_) scroll(sink);
 }
 
-void ScreenModel::end_line(TerminalActions& out) {
+void ScreenModel::end_line(platform::ScreenSink& sink) {
   cursor_.column = 1;
   if (cursor_.row < text_bottom()) {
     ++cursor_.row;
     return;
   }
+  scroll(sink);
+}
+
+void ScreenModel::scroll(platform::ScreenSink& sink) {
   // The new blank row takes the background of the text colour.
-  show_colour(out);
-  out.push_back(TerminalAction::scroll_text_area(text_bottom()));
+  show_colour(sink);
+  sink.scroll_up(text_bottom());
   shown_cursor_.reset();
 }
 
-void ScreenModel::put_byte(char byte, TerminalActions& out) {
-  if (cursor_.column > geometry_.width) end_line(out);
-  show_colour(out);
-  show_cursor(out);
-  if (out.empty() || out.back().kind != TerminalAction::Kind::kPutBytes) {
-    out.push_back(TerminalAction::put_bytes({}));
-  }
-  out.back().bytes.push_back(byte);
-  ++cursor_.column;
-  // The terminal's cursor moves along; after the last column it holds a pending wrap, which
-  // the model never lets happen: the next byte or line end places the cursor first.
-  shown_cursor_ = cursor_;
-}
-
-void ScreenModel::show_colour(TerminalActions& out) {
+void ScreenModel::show_colour(platform::ScreenSink& sink) {
   if (shown_colour_ == colour_) return;
-  out.push_back(TerminalAction::set_colour(colour_));
+  sink.set_colour(colour_.foreground, colour_.background);
   shown_colour_ = colour_;
 }
 
-void ScreenModel::show_cursor(TerminalActions& out) {
+void ScreenModel::show_cursor(platform::ScreenSink& sink) {
   if (shown_cursor_ == cursor_) return;
-  out.push_back(TerminalAction::place_cursor(cursor_));
+  sink.place_cursor(cursor_.row, cursor_.column);
   shown_cursor_ = cursor_;
 }
 

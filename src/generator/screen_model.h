@@ -1,11 +1,11 @@
 // The screen as the message lines see it: geometry, text area, cursor and text colour, with no
-// I/O. Each operation returns the terminal actions that make the real screen match the model.
+// I/O. Each operation drives a screen sink so that the real screen matches the model.
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/screen_sink.h"
 
 namespace pixpage {
 
@@ -28,42 +28,22 @@ struct TextColour {
   bool operator==(const TextColour&) const = default;
 };
 
-struct TerminalAction {
-  enum class Kind {
-    kPlaceCursor,     // `cursor`
-    kSetColour,       // `colour`, in full: foreground and background
-    kPutBytes,        // `bytes`, printable, all on one row, never past the last column
-    kScrollTextArea,  // rows 1..`bottom_row` move up one row; the cursor is unknown afterwards
-  };
-  Kind kind = Kind::kPutBytes;
-  CursorPosition cursor{};
-  TextColour colour{};
-  std::string bytes;
-  int bottom_row = 0;
-
-  static TerminalAction place_cursor(CursorPosition at);
-  static TerminalAction set_colour(TextColour colour);
-  static TerminalAction put_bytes(std::string_view bytes);
-  static TerminalAction scroll_text_area(int bottom_row);
-  bool operator==(const TerminalAction&) const = default;
-};
-
-using TerminalActions = std::vector<TerminalAction>;
-
 class ScreenModel {
  public:
   // `cursor` is where the terminal reported it; a cursor on the last row is taken to the row
   // above, and the text area then scrolls once when the screen is first used.
   ScreenModel(ScreenGeometry geometry, CursorPosition cursor);
 
-  // Shows `text` at the cursor in the text colour and ends the line. The actions leave the
-  // terminal's cursor where the line end put the model's.
-  TerminalActions write_line(std::string_view text);
+  // Shows `text` at the cursor in the text colour and ends the line. The sink's cursor is left
+  // where the line end put the model's.
+  void write_line(std::string_view text, platform::ScreenSink& sink);
   // Changes the foreground; the background and the text already shown stay.
-  TerminalActions set_colour(int foreground);
+  void set_colour(int foreground, platform::ScreenSink& sink);
 
   // The terminal's attributes were reset outside the model; the next output sets them again.
   void forget_shown_colour() { shown_colour_.reset(); }
+  // Whether the sink was given a colour since the start or the last forget_shown_colour().
+  bool shows_colour() const { return shown_colour_.has_value(); }
 
   const ScreenGeometry& geometry() const { return geometry_; }
   CursorPosition cursor() const { return cursor_; }
@@ -73,18 +53,18 @@ class ScreenModel {
   int text_bottom() const { return geometry_.height - 1; }
 
  private:
-  void first_use(TerminalActions& out);
-  void end_line(TerminalActions& out);
-  void put_byte(char byte, TerminalActions& out);
-  void show_colour(TerminalActions& out);
-  void show_cursor(TerminalActions& out);
+  void first_use(platform::ScreenSink& sink);
+  void end_line(platform::ScreenSink& sink);
+  void scroll(platform::ScreenSink& sink);
+  void show_colour(platform::ScreenSink& sink);
+  void show_cursor(platform::ScreenSink& sink);
 
   ScreenGeometry geometry_;
   CursorPosition cursor_;
   TextColour colour_;
   bool used_ = false;
   bool scroll_on_first_use_ = false;
-  // What the terminal shows now, as far as the actions so far made it; unknown until set.
+  // What the screen shows now, as far as the sink was driven so far; unknown until set.
   std::optional<CursorPosition> shown_cursor_;
   std::optional<TextColour> shown_colour_;
 };

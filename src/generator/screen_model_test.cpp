@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pixpage {
@@ -11,9 +12,10 @@ namespace {
 constexpr std::string_view kClosing = "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.";
 constexpr std::string_view kEmpty = "Inga filer funna!!!";
 
-// A terminal that carries out the actions on a grid of cells and fails the test on any action a
-// real terminal would turn into a wrap or a scroll of its own, or that touches the last row.
-class SimulatedScreen {
+// A terminal that carries out the sink's operations on a grid of cells and fails the test on
+// any operation a real terminal would turn into a wrap or a scroll of its own, or that touches
+// the last row. It also notes each operation, for the tests of what is sent.
+class SimulatedScreen final : public platform::ScreenSink {
  public:
   struct Cell {
     char ch = ' ';
@@ -28,16 +30,12 @@ class SimulatedScreen {
     for (char ch : text) cell(row, column++).ch = ch;
   }
 
-  // Where the terminal's cursor stands before the model's first action; a report off the
+  // Where the terminal's cursor stands before the model's first operation; a report off the
   // screen leaves it unknown.
   void start_at(CursorPosition at) {
     if (at.row >= 1 && at.row <= g_.height && at.column >= 1 && at.column <= g_.width + 1) {
       cursor_ = at;
     }
-  }
-
-  void apply(const TerminalActions& actions) {
-    for (const TerminalAction& a : actions) apply(a);
   }
 
   std::string row_text(int row) const {
@@ -50,48 +48,74 @@ class SimulatedScreen {
     return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
   }
 
- private:
-  void apply(const TerminalAction& a) {
-    using Kind = TerminalAction::Kind;
-    switch (a.kind) {
-      case Kind::kPlaceCursor:
-        ASSERT_GE(a.cursor.row, 1);
-        ASSERT_LE(a.cursor.row, g_.height);
-        ASSERT_GE(a.cursor.column, 1);
-        ASSERT_LE(a.cursor.column, g_.width) << "a terminal cannot place the cursor there";
-        cursor_ = a.cursor;
-        return;
-      case Kind::kSetColour:
-        colour_ = a.colour;
-        return;
-      case Kind::kPutBytes:
-        ASSERT_TRUE(cursor_.has_value()) << "bytes put at an unknown cursor";
-        ASSERT_TRUE(colour_.has_value()) << "bytes put before any colour was set";
-        ASSERT_LT(cursor_->row, g_.height) << "the last row was written";
-        ASSERT_FALSE(a.bytes.empty());
-        ASSERT_LE(cursor_->column + static_cast<int>(a.bytes.size()) - 1, g_.width)
-            << "the terminal would wrap on its own";
-        for (char ch : a.bytes) cell(cursor_->row, cursor_->column++) = {ch, *colour_};
-        return;
-      case Kind::kScrollTextArea:
-        ASSERT_GE(a.bottom_row, 1);
-        ASSERT_LT(a.bottom_row, g_.height) << "the last row was scrolled";
-        ASSERT_TRUE(colour_.has_value()) << "blank row of unknown background";
-        for (int r = 1; r < a.bottom_row; ++r) {
-          cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
-        }
-        cells_[static_cast<std::size_t>(a.bottom_row - 1)].assign(
-            static_cast<std::size_t>(g_.width), Cell{' ', {0, colour_->background}});
-        cursor_.reset();
-        return;
-    }
+  // The operations since the last call, in order.
+  std::vector<std::string> take_log() { return std::exchange(log_, {}); }
+
+  void place_cursor(int row, int column) override {
+    log_.push_back(cursor_op(row, column));
+    ASSERT_GE(row, 1);
+    ASSERT_LE(row, g_.height);
+    ASSERT_GE(column, 1);
+    ASSERT_LE(column, g_.width) << "a terminal cannot place the cursor there";
+    cursor_ = CursorPosition{row, column};
   }
 
+  void set_colour(int foreground, int background) override {
+    log_.push_back(colour_op(foreground, background));
+    colour_ = TextColour{foreground, background};
+  }
+
+  void put_bytes(std::string_view bytes) override {
+    log_.push_back(bytes_op(bytes));
+    ASSERT_TRUE(cursor_.has_value()) << "bytes put at an unknown cursor";
+    ASSERT_TRUE(colour_.has_value()) << "bytes put before any colour was set";
+    ASSERT_LT(cursor_->row, g_.height) << "the last row was written";
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_LE(cursor_->column + static_cast<int>(bytes.size()) - 1, g_.width)
+        << "the terminal would wrap on its own";
+    for (char ch : bytes) cell(cursor_->row, cursor_->column++) = {ch, *colour_};
+  }
+
+  void scroll_up(int bottom_row) override {
+    log_.push_back(scroll_op(bottom_row));
+    ASSERT_GE(bottom_row, 1);
+    ASSERT_LT(bottom_row, g_.height) << "the last row was scrolled";
+    ASSERT_TRUE(colour_.has_value()) << "blank row of unknown background";
+    for (int r = 1; r < bottom_row; ++r) {
+      cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
+    }
+    cells_[static_cast<std::size_t>(bottom_row - 1)].assign(static_cast<std::size_t>(g_.width),
+                                                            Cell{' ', {0, colour_->background}});
+    cursor_.reset();
+  }
+
+  // The model places every byte itself and leaves the rest to the console.
+  void put_line(std::string_view) override { ADD_FAILURE() << "a line left to the terminal"; }
+  void reset_colour() override { ADD_FAILURE() << "colours reset by the model"; }
+  void flush() override { ADD_FAILURE() << "flushed by the model"; }
+
+  static std::string cursor_op(int row, int column) {
+    return "cursor " + std::to_string(row) + ";" + std::to_string(column);
+  }
+  static std::string colour_op(int foreground, int background) {
+    return "colour " + std::to_string(foreground) + "/" + std::to_string(background);
+  }
+  static std::string bytes_op(std::string_view bytes) { return "bytes " + std::string(bytes); }
+  static std::string scroll_op(int bottom_row) { return "scroll " + std::to_string(bottom_row); }
+
+ private:
   ScreenGeometry g_;
   std::vector<std::vector<Cell>> cells_;
   std::optional<CursorPosition> cursor_;
   std::optional<TextColour> colour_;
+  std::vector<std::string> log_;
 };
+
+using Log = std::vector<std::string>;
+constexpr auto cursor = SimulatedScreen::cursor_op;
+constexpr auto colour = SimulatedScreen::colour_op;
+constexpr auto bytes = SimulatedScreen::bytes_op;
+constexpr auto scroll = SimulatedScreen::scroll_op;
 
 struct Shown {
   int row;
@@ -193,7 +217,7 @@ TEST(ScreenModel, PlacesTheMessageLine) {
     screen.write(c.geometry.height, 1, marker);
     screen.start_at(c.start);
     ScreenModel model(c.geometry, c.start);
-    screen.apply(model.write_line(c.message));
+    model.write_line(c.message, screen);
     std::vector<std::string> expected(static_cast<std::size_t>(c.geometry.height),
                                       std::string(static_cast<std::size_t>(c.geometry.width), ' '));
     for (const Shown& s : c.shown) {
@@ -222,9 +246,9 @@ TEST(ScreenModel, ScreensWithoutRoomNeverTouchTheLastRow) {
     SimulatedScreen screen(model.geometry());
     screen.write(model.geometry().height, 1, "M");
     screen.start_at(c.start);
-    screen.apply(model.set_colour(14));
-    screen.apply(model.write_line(kClosing));
-    screen.apply(model.write_line(kEmpty));
+    model.set_colour(14, screen);
+    model.write_line(kClosing, screen);
+    model.write_line(kEmpty, screen);
     EXPECT_EQ(screen.row_text(model.geometry().height)[0], 'M');
     EXPECT_GE(model.cursor().row, 1);
     EXPECT_LE(model.cursor().row, std::max(model.text_bottom(), 1));
@@ -232,41 +256,44 @@ TEST(ScreenModel, ScreensWithoutRoomNeverTouchTheLastRow) {
 }
 
 TEST(ScreenModel, OneLineOnlyAsTheTerminalNeedsIt) {
-  using A = TerminalAction;
+  SimulatedScreen wide({80, 25});
+  wide.start_at({10, 26});
   ScreenModel fits({80, 25}, {10, 26});
-  EXPECT_EQ(
-      fits.write_line(kClosing),
-      (TerminalActions{A::set_colour({7, 0}), A::put_bytes(kClosing), A::place_cursor({11, 1})}));
+  fits.write_line(kClosing, wide);
+  EXPECT_EQ(wide.take_log(), (Log{colour(7, 0), bytes(kClosing), cursor(11, 1)}));
+  SimulatedScreen narrow({40, 25});
+  narrow.start_at({5, 1});
   ScreenModel wraps({40, 25}, {5, 1});
-  EXPECT_EQ(wraps.write_line(kClosing),
-            (TerminalActions{A::set_colour({7, 0}), A::put_bytes(kClosing.substr(0, 40)),
-                             A::place_cursor({6, 1}), A::put_bytes(kClosing.substr(40)),
-                             A::place_cursor({7, 1})}));
+  wraps.write_line(kClosing, narrow);
+  EXPECT_EQ(narrow.take_log(), (Log{colour(7, 0), bytes(kClosing.substr(0, 40)), cursor(6, 1),
+                                    bytes(kClosing.substr(40)), cursor(7, 1)}));
   // The second line starts where the first one left the terminal's cursor: no placement.
-  EXPECT_EQ(wraps.write_line("x"), (TerminalActions{A::put_bytes("x"), A::place_cursor({8, 1})}));
+  wraps.write_line("x", narrow);
+  EXPECT_EQ(narrow.take_log(), (Log{bytes("x"), cursor(8, 1)}));
 }
 
 TEST(ScreenModel, FirstUseByAColourChangeScrollsOnce) {
-  using A = TerminalAction;
+  SimulatedScreen screen({80, 25});
+  screen.start_at({25, 3});
   ScreenModel model({80, 25}, {25, 3});
-  EXPECT_EQ(model.set_colour(14),
-            (TerminalActions{A::set_colour({14, 0}), A::scroll_text_area(24)}));
-  EXPECT_EQ(model.set_colour(14), TerminalActions{});
-  EXPECT_EQ(model.write_line("ab"),
-            (TerminalActions{A::place_cursor({24, 3}), A::put_bytes("ab"), A::scroll_text_area(24),
-                             A::place_cursor({24, 1})}));
+  model.set_colour(14, screen);
+  EXPECT_EQ(screen.take_log(), (Log{colour(14, 0), scroll(24)}));
+  model.set_colour(14, screen);
+  EXPECT_EQ(screen.take_log(), Log{});
+  model.write_line("ab", screen);
+  EXPECT_EQ(screen.take_log(), (Log{cursor(24, 3), bytes("ab"), scroll(24), cursor(24, 1)}));
 }
 
 TEST(ScreenModel, ColoursStayWithTheTextTheyWereWrittenIn) {
   SimulatedScreen screen({80, 25});
   screen.start_at({3, 1});
   ScreenModel model({80, 25}, {3, 1});
-  screen.apply(model.write_line(kEmpty));
-  screen.apply(model.set_colour(14));
-  screen.apply(model.write_line(kClosing));
-  const TerminalActions back = model.set_colour(7);
-  EXPECT_EQ(back, TerminalActions{TerminalAction::set_colour({7, 0})});
-  screen.apply(back);
+  model.write_line(kEmpty, screen);
+  model.set_colour(14, screen);
+  model.write_line(kClosing, screen);
+  screen.take_log();
+  model.set_colour(7, screen);
+  EXPECT_EQ(screen.take_log(), Log{colour(7, 0)});
   EXPECT_EQ(screen.cell(3, 1).colour, (TextColour{7, 0}));
   EXPECT_EQ(screen.cell(4, 1).colour, (TextColour{14, 0}));
   EXPECT_EQ(screen.cell(4, 55).colour, (TextColour{14, 0}));

@@ -1,7 +1,8 @@
 #include "platform/ansi_sequences.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace pixpage::platform {
 namespace {
@@ -17,9 +18,26 @@ int ansi_colour(int cga, int normal_base, int bright_base) {
   return base + kAnsiOfCga[static_cast<std::size_t>(index & 7)];
 }
 
-std::string csi() {
-  return std::string{kEscape, '['};
-}
+// One control sequence, built in place: ESC [ then parameters and the final byte.
+class Sequence {
+ public:
+  Sequence() { add(kEscape).add('['); }
+  Sequence& add(char byte) {
+    if (size_ < bytes_.size()) bytes_[size_++] = byte;
+    return *this;
+  }
+  Sequence& number(int value) {
+    const auto [end, error] =
+        std::to_chars(bytes_.data() + size_, bytes_.data() + bytes_.size(), value);
+    if (error == std::errc{}) size_ = static_cast<std::size_t>(end - bytes_.data());
+    return *this;
+  }
+  std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, 32> bytes_{};
+  std::size_t size_ = 0;
+};
 
 // Reads a decimal number of 1 to 4 digits at `pos`, advancing it.
 std::optional<int> read_number(std::string_view input, std::size_t& pos) {
@@ -33,29 +51,74 @@ std::optional<int> read_number(std::string_view input, std::size_t& pos) {
 
 }  // namespace
 
-std::string select_colours(int foreground, int background) {
-  return csi() + "0;" + std::to_string(ansi_colour(foreground, 30, 90)) + ';' +
-         std::to_string(ansi_colour(background, 40, 100)) + 'm';
+void AnsiScreen::place_cursor(int row, int column) {
+  if (plain_) return;
+  append(Sequence().number(row).add(';').number(column).add('H').view());
 }
 
-std::string place_cursor(int row, int column) {
-  return csi() + std::to_string(row) + ';' + std::to_string(column) + 'H';
+void AnsiScreen::set_colour(int foreground, int background) {
+  if (plain_) return;
+  append(Sequence()
+             .add('0')
+             .add(';')
+             .number(ansi_colour(foreground, 30, 90))
+             .add(';')
+             .number(ansi_colour(background, 40, 100))
+             .add('m')
+             .view());
 }
 
-std::string scroll_rows_up(int bottom_row) {
+void AnsiScreen::put_bytes(std::string_view bytes) {
+  append(bytes);
+}
+
+void AnsiScreen::scroll_up(int bottom_row) {
+  if (plain_) return;
   if (bottom_row <= 1) {
     // A one-row scroll region is ignored by some terminals, and a line feed would then scroll
     // the whole screen; erasing the row has the same effect on a one-row band.
-    return place_cursor(1, 1) + csi() + "2K";
+    place_cursor(1, 1);
+    append(Sequence().add('2').add('K').view());
+    return;
   }
   // Setting and resetting the region both home the cursor; the line feed on the region's
   // bottom row scrolls the region alone.
-  const std::string bottom = std::to_string(bottom_row);
-  return csi() + "1;" + bottom + 'r' + place_cursor(bottom_row, 1) + '\n' + csi() + 'r';
+  append(Sequence().add('1').add(';').number(bottom_row).add('r').view());
+  place_cursor(bottom_row, 1);
+  append("\n");
+  append(Sequence().add('r').view());
 }
 
-std::string_view reset_attributes() {
-  return "\x1b[0m";
+void AnsiScreen::put_line(std::string_view text) {
+  append(text);
+  append("\r\n");
+}
+
+void AnsiScreen::reset_colour() {
+  if (plain_) return;
+  append(Sequence().add('0').add('m').view());
+}
+
+void AnsiScreen::flush() {
+  if (used_ == 0) return;
+  emit({buffer_.data(), used_});
+  used_ = 0;
+}
+
+void AnsiScreen::append(std::string_view bytes) {
+  // A sequence shorter than the buffer never straddles two writes.
+  if (bytes.size() > buffer_.size() - used_ && bytes.size() <= buffer_.size()) flush();
+  while (!bytes.empty()) {
+    if (used_ == buffer_.size()) flush();
+    const std::size_t n = std::min(bytes.size(), buffer_.size() - used_);
+    std::copy_n(bytes.data(), n, buffer_.data() + used_);
+    used_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+bool takes_control_sequences(const char* term) {
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
 std::string_view cursor_position_query() {

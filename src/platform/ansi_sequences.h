@@ -1,34 +1,61 @@
-// The ECMA-48 control sequences the screen console sends, built as plain strings.
+// The ECMA-48 control sequences of the screen: the screen operations as the bytes a terminal
+// takes, and the cursor position report it sends back.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "platform/screen_sink.h"
+#include "platform/terminal.h"
 
 namespace pixpage::platform {
 
-// Resets every attribute and sets both colours of the 16-colour CGA palette:
-// ESC[0;FG;BGm, with CGA 7 as 37, CGA 14 as 93 (bright yellow, not bold brown) and 0 as 40.
-std::string select_colours(int foreground, int background);
+// Enough for a message line with its sequences on a screen of ordinary width; a longer one
+// goes out in more than one write.
+inline constexpr std::size_t kAnsiBufferSize = 512;
 
-// Places the cursor at a 1-based row and column (ESC[row;colH); clears a pending wrap.
-std::string place_cursor(int row, int column);
+// Collects the sequences and bytes of the screen operations in one buffer of its own and
+// hands them on in one write at each flush.
+class AnsiScreen : public ScreenSink {
+ public:
+  // ESC[row;colH; it also clears a pending wrap.
+  void place_cursor(int row, int column) override;
+  // ESC[0;FG;BGm, with CGA 7 as 37, CGA 14 as 93 (bright yellow, not bold brown), 0 as 40.
+  void set_colour(int foreground, int background) override;
+  void put_bytes(std::string_view bytes) override;
+  // A scroll region of rows 1..bottom_row, a line feed on its bottom row, the region back to
+  // the whole screen.
+  void scroll_up(int bottom_row) override;
+  // The text and CR LF.
+  void put_line(std::string_view text) override;
+  // ESC[0m.
+  void reset_colour() override;
+  void flush() override;
 
-// Moves rows 1..bottom_row up by one row and leaves every row below as it was. The cursor is
-// left at an unspecified place: place it afterwards. The new blank row takes the current
-// background on a terminal with background-colour erase.
-std::string scroll_rows_up(int bottom_row);
+  // A terminal that takes no control sequence at all (TERM unset, empty or dumb): only the
+  // text of lines reaches it.
+  void set_plain(bool plain) { plain_ = plain; }
 
-// Hands the terminal's attributes back to its defaults (ESC[0m).
-std::string_view reset_attributes();
+ protected:
+  ~AnsiScreen() override = default;
+  // Hands bytes to the terminal in one write; what cannot be written is dropped.
+  virtual void emit(std::string_view bytes) = 0;
+
+ private:
+  void append(std::string_view bytes);
+
+  std::array<char, kAnsiBufferSize> buffer_{};
+  std::size_t used_ = 0;
+  bool plain_ = false;
+};
+
+// Whether a terminal of this TERM value takes control sequences; `term` is null when unset.
+bool takes_control_sequences(const char* term);
 
 // Asks for the cursor position (ESC[6n); the terminal answers ESC[row;colR.
 std::string_view cursor_position_query();
-
-struct CursorReport {
-  int row = 0;
-  int column = 0;
-};
 
 // Finds a cursor position report anywhere in `input`, which may hold keys typed before it.
 std::optional<CursorReport> find_cursor_report(std::string_view input);

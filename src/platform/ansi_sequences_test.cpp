@@ -3,10 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pixpage::platform {
 namespace {
+
+class RecordingScreen final : public AnsiScreen {
+ public:
+  std::vector<std::string> writes;
+
+  // What the operations so far put in the buffer, flushed.
+  std::string sent() {
+    flush();
+    std::string all;
+    for (const std::string& w : std::exchange(writes, {})) all += w;
+    return all;
+  }
+
+ protected:
+  void emit(std::string_view bytes) override { writes.emplace_back(bytes); }
+};
 
 TEST(AnsiSequences, ColoursOfTheCgaPalette) {
   struct Case {
@@ -20,25 +37,93 @@ TEST(AnsiSequences, ColoursOfTheCgaPalette) {
       {8, 0, "\x1b[0;90;40m"},  {9, 0, "\x1b[0;94;40m"},  {12, 0, "\x1b[0;91;40m"},
       {15, 1, "\x1b[0;97;44m"}, {3, 7, "\x1b[0;36;47m"},  {7, 14, "\x1b[0;37;103m"},
   };
+  RecordingScreen screen;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.foreground << " on " << c.background);
-    EXPECT_EQ(select_colours(c.foreground, c.background), c.expected);
+    screen.set_colour(c.foreground, c.background);
+    EXPECT_EQ(screen.sent(), c.expected);
   }
 }
 
 TEST(AnsiSequences, CursorResetAndQuery) {
-  EXPECT_EQ(place_cursor(24, 1), "\x1b[24;1H");
-  EXPECT_EQ(place_cursor(1, 80), "\x1b[1;80H");
-  EXPECT_EQ(reset_attributes(), "\x1b[0m");
+  RecordingScreen screen;
+  screen.place_cursor(24, 1);
+  EXPECT_EQ(screen.sent(), "\x1b[24;1H");
+  screen.place_cursor(1, 80);
+  EXPECT_EQ(screen.sent(), "\x1b[1;80H");
+  screen.reset_colour();
+  EXPECT_EQ(screen.sent(), "\x1b[0m");
   EXPECT_EQ(cursor_position_query(), "\x1b[6n");
 }
 
 TEST(AnsiSequences, ScrollingLeavesTheRowsBelowAlone) {
+  RecordingScreen screen;
   // Region 1..T, line feed on its bottom row, region back to the full screen.
-  EXPECT_EQ(scroll_rows_up(24), "\x1b[1;24r\x1b[24;1H\n\x1b[r");
-  EXPECT_EQ(scroll_rows_up(2), "\x1b[1;2r\x1b[2;1H\n\x1b[r");
+  screen.scroll_up(24);
+  EXPECT_EQ(screen.sent(), "\x1b[1;24r\x1b[24;1H\n\x1b[r");
+  screen.scroll_up(2);
+  EXPECT_EQ(screen.sent(), "\x1b[1;2r\x1b[2;1H\n\x1b[r");
   // A one-row band is erased instead: no region of one row, no line feed.
-  EXPECT_EQ(scroll_rows_up(1), "\x1b[1;1H\x1b[2K");
+  screen.scroll_up(1);
+  EXPECT_EQ(screen.sent(), "\x1b[1;1H\x1b[2K");
+}
+
+TEST(AnsiSequences, OneWritePerFlushAndEarlyWritesWhenTheBufferIsFull) {
+  RecordingScreen screen;
+  screen.set_colour(14, 0);
+  screen.put_bytes("ab");
+  screen.put_line("cd");
+  EXPECT_TRUE(screen.writes.empty()) << "nothing goes out before the flush";
+  screen.flush();
+  EXPECT_EQ(screen.writes, std::vector<std::string>{"\x1b[0;93;40mab" "cd\r\n"});
+  screen.flush();
+  EXPECT_EQ(screen.writes.size(), 1u) << "an empty buffer is not written";
+  screen.writes.clear();
+
+  // More than one buffer's worth: every byte arrives in order, no write is longer than the
+  // buffer, and no control sequence is cut in two.
+  std::string expected;
+  const std::string text(kAnsiBufferSize - 3, 'x');
+  screen.put_bytes(text);
+  expected += text;
+  for (int row = 1; row <= 60; ++row) {
+    screen.place_cursor(row, 1);
+    expected += "\x1b[" + std::to_string(row) + ";1H";
+  }
+  const std::string line(3 * kAnsiBufferSize, 'y');
+  screen.put_line(line);
+  expected += line + "\r\n";
+  screen.flush();
+  std::string all;
+  for (const std::string& w : screen.writes) {
+    EXPECT_LE(w.size(), kAnsiBufferSize);
+    all += w;
+  }
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(screen.writes[0], text) << "the placement after the text does not fit beside it";
+}
+
+TEST(AnsiSequences, APlainTerminalGetsTheTextOfLinesAlone) {
+  RecordingScreen screen;
+  screen.set_plain(true);
+  screen.set_colour(14, 0);
+  screen.place_cursor(3, 4);
+  screen.scroll_up(24);
+  screen.put_line("Inga filer funna!!!");
+  screen.reset_colour();
+  EXPECT_EQ(screen.sent(), "Inga filer funna!!!\r\n");
+}
+
+TEST(AnsiSequences, WhichTerminalsTakeControlSequences) {
+  struct Case {
+    const char* term;
+    bool takes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {nullptr, false}, {"", false}, {"dumb", false}, {"xterm", true}, {"screen", true}}) {
+    SCOPED_TRACE(c.term == nullptr ? "unset" : c.term);
+    EXPECT_EQ(takes_control_sequences(c.term), c.takes);
+  }
 }
 
 TEST(AnsiSequences, FindsTheCursorReportAnywhere) {

@@ -1,13 +1,10 @@
-// The terminal that standard output is: its type, size, cursor position and a way to write to
-// it. Thin calls that decide nothing.
+// The terminal that standard output is, as the screen console sees it: what it says of its
+// screen at start, and the screen operations. Thin calls that decide nothing.
 #pragma once
 
-#include <chrono>
 #include <optional>
-#include <string>
-#include <string_view>
 
-#include "platform/ansi_sequences.h"
+#include "platform/screen_sink.h"
 
 namespace pixpage::platform {
 
@@ -16,18 +13,26 @@ struct TerminalSize {
   int columns = 0;  // 0 when the terminal does not say
 };
 
+struct CursorReport {
+  int row = 0;
+  int column = 0;
+};
+
+struct ScreenStart {
+  TerminalSize size;
+  // nullopt when nobody knows where the cursor stands: the terminal did not answer in time,
+  // cannot be addressed, or belongs to another process group.
+  std::optional<CursorReport> cursor;
+};
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
-  // The TERM variable; nullopt when it is not set.
-  virtual std::optional<std::string> type() = 0;
-  virtual TerminalSize size() = 0;
-  // Asks the controlling terminal where its cursor is and waits up to `deadline` for the
-  // answer. nullopt when there is no answer, no controlling terminal, or when the process is
-  // not in the terminal's foreground process group (it must not change the terminal's modes).
-  virtual std::optional<CursorReport> query_cursor(std::chrono::milliseconds deadline) = 0;
-  // Hands `bytes` to standard output in one write; what cannot be written is dropped.
-  virtual void write(std::string_view bytes) = 0;
+  // Reads the screen's size and where its cursor stands. Asked once, before anything is
+  // written; it writes nothing to the screen itself.
+  virtual ScreenStart start() = 0;
+  // Where the screen operations go.
+  virtual ScreenSink& sink() = 0;
 };
 
 // The terminal of standard output.

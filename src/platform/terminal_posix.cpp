@@ -5,9 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
+#include "platform/ansi_sequences.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/terminal_modes.h"
@@ -59,11 +63,17 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// How long the terminal may take to say where its cursor is.
+constexpr std::chrono::milliseconds kCursorQueryDeadline{500};
+
 std::optional<CursorReport> read_cursor_report(int tty, std::chrono::milliseconds deadline) {
   if (!write_all(tty, cursor_position_query())) return std::nullopt;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point until = Clock::now() + deadline;
-  std::string arrived;
+  // Keys typed before the answer come first; the tail is enough to hold a whole report.
+  std::array<char, 64> arrived;
+  constexpr std::size_t kKept = 16;
+  std::size_t used = 0;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) return std::nullopt;
@@ -71,47 +81,63 @@ std::optional<CursorReport> read_cursor_report(int tty, std::chrono::millisecond
     const int polled = ::poll(&ready, 1, static_cast<int>(left));
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) return std::nullopt;
-    char buffer[64];
-    const ssize_t n = ::read(tty, buffer, sizeof buffer);
+    if (used == arrived.size()) {
+      std::copy(arrived.end() - kKept, arrived.end(), arrived.begin());
+      used = kKept;
+    }
+    const ssize_t n = ::read(tty, arrived.data() + used, arrived.size() - used);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return std::nullopt;
-    arrived.append(buffer, static_cast<std::size_t>(n));
-    if (std::optional<CursorReport> report = find_cursor_report(arrived)) return report;
+    used += static_cast<std::size_t>(n);
+    if (std::optional<CursorReport> report = find_cursor_report({arrived.data(), used})) {
+      return report;
+    }
   }
 }
 
+std::optional<CursorReport> query_cursor() {
+  const FileDescriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (tty.get() < 0) return std::nullopt;
+  // A background job that changed the terminal's modes would be stopped, and its answer
+  // would be read by the foreground job.
+  if (::tcgetpgrp(tty.get()) != ::getpgrp()) return std::nullopt;
+  const DeferredSignals deferred;
+  TerminalModes modes(tty.get());
+  if (modes.saved() == nullptr) return std::nullopt;
+  termios quiet = *modes.saved();
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
+  if (!modes.apply(quiet)) return std::nullopt;
+  return read_cursor_report(tty.get(), kCursorQueryDeadline);
+}
+
+// The screen operations as control sequences on standard output.
+class StandardOutputScreen final : public AnsiScreen {
+ protected:
+  void emit(std::string_view bytes) override { write_standard_output(bytes); }
+};
+
 class PosixTerminal final : public Terminal {
  public:
-  std::optional<std::string> type() override {
-    const char* value = std::getenv("TERM");
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
+  ScreenStart start() override {
+    if (!takes_control_sequences(std::getenv("TERM"))) {
+      screen_.set_plain(true);
+      return {};
+    }
+    return {size(), query_cursor()};
   }
 
-  TerminalSize size() override {
+  ScreenSink& sink() override { return screen_; }
+
+ private:
+  static TerminalSize size() {
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
     return {size.ws_row, size.ws_col};
   }
 
-  std::optional<CursorReport> query_cursor(std::chrono::milliseconds deadline) override {
-    const FileDescriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (tty.get() < 0) return std::nullopt;
-    // A background job that changed the terminal's modes would be stopped, and its answer
-    // would be read by the foreground job.
-    if (::tcgetpgrp(tty.get()) != ::getpgrp()) return std::nullopt;
-    const DeferredSignals deferred;
-    TerminalModes modes(tty.get());
-    if (modes.saved() == nullptr) return std::nullopt;
-    termios quiet = *modes.saved();
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    quiet.c_cc[VMIN] = 0;
-    quiet.c_cc[VTIME] = 0;
-    if (!modes.apply(quiet)) return std::nullopt;
-    return read_cursor_report(tty.get(), deadline);
-  }
-
-  void write(std::string_view bytes) override { write_standard_output(bytes); }
+  StandardOutputScreen screen_;
 };
 
 }  // namespace

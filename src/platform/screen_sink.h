@@ -1,0 +1,34 @@
+// The console screen as the screen console drives it: a handful of operations that each real
+// console (control sequences on a terminal, cells of a Windows console) carries out its own way.
+#pragma once
+
+#include <string_view>
+
+namespace pixpage::platform {
+
+// Rows and columns count from 1; colours are numbers of the 16-colour CGA palette.
+class ScreenSink {
+ public:
+  virtual ~ScreenSink() = default;
+
+  // Moves the cursor to a cell of the screen.
+  virtual void place_cursor(int row, int column) = 0;
+  // Text put afterwards shows in these colours.
+  virtual void set_colour(int foreground, int background) = 0;
+  // Printable bytes from the cursor on, all on the cursor's row and never past its last
+  // column; the cursor ends up behind the last of them.
+  virtual void put_bytes(std::string_view bytes) = 0;
+  // Rows 1..bottom_row move up one row; a blank row in the current background comes in at
+  // `bottom_row`, and the rows below it stay as they are. The cursor is unknown afterwards.
+  virtual void scroll_up(int bottom_row) = 0;
+
+  // For a cursor nobody knows: the text and a line end, placed, wrapped and scrolled by the
+  // console itself.
+  virtual void put_line(std::string_view text) = 0;
+  // The console's own colours back, as they were before the run.
+  virtual void reset_colour() = 0;
+  // Everything asked for so far reaches the screen.
+  virtual void flush() = 0;
+};
+
+}  // namespace pixpage::platform
