@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/ansi_sequences.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
@@ -8,14 +9,21 @@ namespace {
 
 // The console takes no control sequences: until its cells are written directly, message lines
 // reach it as plain lines.
+class PlainLines final : public AnsiScreen {
+ public:
+  PlainLines() { set_plain(true); }
+
+ protected:
+  void emit(std::string_view bytes) override { write_standard_output(bytes); }
+};
+
 class ConsoleTerminal final : public Terminal {
  public:
-  std::optional<std::string> type() override { return std::nullopt; }
-  TerminalSize size() override { return {}; }
-  std::optional<CursorReport> query_cursor(std::chrono::milliseconds) override {
-    return std::nullopt;
-  }
-  void write(std::string_view bytes) override { write_standard_output(bytes); }
+  ScreenStart start() override { return {}; }
+  ScreenSink& sink() override { return lines_; }
+
+ private:
+  PlainLines lines_;
 };
 
 }  // namespace
