@@ -16,11 +16,11 @@ template <typename MakeName>
 void build_all(benchmark::State& state, MakeName make_name) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < kNames; ++i) names.push_back(make_name());
-  std::string block;
+  static BlockBuffer buffer;
   std::int64_t bytes = 0;
   for (auto _ : state) {
     for (const std::string& name : names) {
-      build_entry_block(block, name);
+      const std::string_view block = build_entry_block(buffer, name);
       bytes += static_cast<std::int64_t>(block.size());
       benchmark::DoNotOptimize(block.data());
     }

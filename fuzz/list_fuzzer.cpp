@@ -7,7 +7,8 @@
 // - the list size is the length of the data and asking for it does not move the reading;
 // - the names do not depend on how the file system splits the data into reads;
 // - each block is its pieces joined, with the name encoded as the page requires (checked
-//   against an encoder written here, apart from the writer's own), and is written in one call,
+//   against an encoder written here, apart from the writer's own), is pure ASCII, and is
+//   written in one call,
 //   back to back from the first byte of the page; a block over 32,767 bytes fails with error
 //   5 and writes nothing.
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "failure/failure.h"
@@ -156,6 +158,10 @@ class RecordingFileSystem final : public platform::FileSystem {
 // The page's encoding of a name, written out byte class by byte class.
 void append_attribute(std::string& out, std::string_view name) {
   static constexpr std::string_view kEscaped = "\"#%:?\\";
+  // Blanks are what a browser skips before a URL; // after them would name another host.
+  const std::string_view after_blanks =
+      name.substr(std::min(name.find_first_not_of(' '), name.size()));
+  if (after_blanks.starts_with("//")) out += "/.";
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte == '&') {
@@ -170,8 +176,61 @@ void append_attribute(std::string& out, std::string_view name) {
   }
 }
 
+// The code point of a well-formed UTF-8 sequence at `at` and its length in bytes, or a length
+// of 0. Decoded first, then judged by the code point it gives.
+std::pair<std::uint32_t, std::size_t> utf8_at(std::string_view name, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(name[at]);
+  const std::size_t length = lead >= 0xF8   ? 0
+                             : lead >= 0xF0 ? 4
+                             : lead >= 0xE0 ? 3
+                             : lead >= 0xC0 ? 2
+                                            : 0;
+  if (length == 0 || at + length > name.size()) return {0, 0};
+  std::uint32_t code = lead & (0xFFu >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(name[at + i]);
+    if ((next & 0xC0) != 0x80) return {0, 0};
+    code = code << 6 | (next & 0x3Fu);
+  }
+  static constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kShortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return {0, 0};
+  }
+  return {code, length};
+}
+
+// windows-1252 as the WHATWG index has it: the bytes not listed stand for themselves.
+std::uint32_t windows_1252(unsigned char byte) {
+  static constexpr std::pair<unsigned char, std::uint32_t> kIndex[] = {
+      {0x80, 0x20AC}, {0x82, 0x201A}, {0x83, 0x0192}, {0x84, 0x201E}, {0x85, 0x2026},
+      {0x86, 0x2020}, {0x87, 0x2021}, {0x88, 0x02C6}, {0x89, 0x2030}, {0x8A, 0x0160},
+      {0x8B, 0x2039}, {0x8C, 0x0152}, {0x8E, 0x017D}, {0x91, 0x2018}, {0x92, 0x2019},
+      {0x93, 0x201C}, {0x94, 0x201D}, {0x95, 0x2022}, {0x96, 0x2013}, {0x97, 0x2014},
+      {0x98, 0x02DC}, {0x99, 0x2122}, {0x9A, 0x0161}, {0x9B, 0x203A}, {0x9C, 0x0153},
+      {0x9E, 0x017E}, {0x9F, 0x0178},
+  };
+  for (const auto& [from, to] : kIndex) {
+    if (from == byte) return to;
+  }
+  return byte;
+}
+
 void append_text(std::string& out, std::string_view name) {
-  for (const char c : name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const char c = name[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      auto [code, length] = utf8_at(name, i);
+      if (length == 0) {
+        code = windows_1252(byte);
+        length = 1;
+      }
+      char reference[16];
+      std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));
+      out += reference;
+      i += length;
+      continue;
+    }
     if (c == '&') {
       out += "&amp;";
     } else if (c == '<') {
@@ -181,6 +240,7 @@ void append_text(std::string& out, std::string_view name) {
     } else {
       out += c;
     }
+    ++i;
   }
 }
 
@@ -295,6 +355,9 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
     const Write& got = files.writes.back();
     require(got.offset == end, "a block does not follow the one before it");
     require(got.bytes == expected, "a block is not its pieces joined");
+    require(std::all_of(got.bytes.begin(), got.bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }),
+            "a block is not ASCII");
     end += static_cast<std::int64_t>(expected.size());
     ++blocks;
     require(writer.write_position() == end + 1, "the write position is off");

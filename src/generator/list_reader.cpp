@@ -1,6 +1,6 @@
 #include "generator/list_reader.h"
 
-#include <new>
+#include <cstring>
 
 #include "failure/translate.h"
 
@@ -42,12 +42,6 @@ void ListReader::open(std::unique_ptr<platform::File> file) {
   file_ = std::move(file);
   valid_ = next_ = 0;
   end_seen_ = false;
-  try {
-    // Room for the longest raw name up front, so that reading never allocates.
-    raw_.reserve(kMaxRawName + 1);
-  } catch (const std::bad_alloc&) {
-    raise_failure(error::kOutOfMemory, Step::kOpenList);
-  }
 }
 
 std::int64_t ListReader::size() {
@@ -84,8 +78,8 @@ bool ListReader::at_end() {
 }
 
 void ListReader::append(int byte) {
-  if (raw_.size() >= kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-  raw_.push_back(static_cast<char>(byte));
+  if (raw_size_ >= raw_.size()) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
+  raw_[raw_size_++] = static_cast<char>(byte);
 }
 
 void ListReader::append_run(const std::array<bool, 256>& stops) {
@@ -93,13 +87,14 @@ void ListReader::append_run(const std::array<bool, 256>& stops) {
   const std::size_t left = valid_ - next_;
   std::size_t n = 0;
   while (n < left && !stops[static_cast<unsigned char>(run[n])]) ++n;
-  if (raw_.size() + n > kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-  raw_.append(run, n);
+  if (n > raw_.size() - raw_size_) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
+  std::memcpy(raw_.data() + raw_size_, run, n);
+  raw_size_ += n;
   next_ += n;
 }
 
 std::string_view ListReader::read_name() {
-  raw_.clear();
+  raw_size_ = 0;
   int byte = take(Step::kReadName);
   while (byte == kSpace) byte = take(Step::kReadName);
   if (byte == kEndOfData) raise_failure(error::kInputPastEnd, Step::kReadName);
@@ -163,7 +158,7 @@ void ListReader::finish_line_end() {
 }
 
 std::string_view ListReader::trimmed_name() const {
-  std::string_view name{raw_};
+  std::string_view name{raw_.data(), raw_size_};
   std::size_t start = 0;
   while (start < name.size() && (name[start] == kSpace || name[start] == kTab)) ++start;
   name.remove_prefix(start);

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -72,7 +71,9 @@ class ListReader {
   std::size_t valid_ = 0;
   std::size_t next_ = 0;
   bool end_seen_ = false;
-  std::string raw_;
+  // The name as read, before its blanks and quotes are taken off.
+  std::array<char, kMaxRawName> raw_;
+  std::size_t raw_size_ = 0;
 };
 
 }  // namespace pixpage

@@ -1,7 +1,5 @@
 #include "generator/page_format.h"
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 
 namespace pixpage {
@@ -9,120 +7,265 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// How each byte is written inside a URL attribute: 0 as it is, 1 as %XX, 2 as &amp;.
-constexpr std::array<unsigned char, 256> make_url_classes() {
-  std::array<unsigned char, 256> classes{};
-  for (int byte = 0; byte < 256; ++byte) {
-    if (byte < 0x20 || byte > 0x7E) classes[static_cast<std::size_t>(byte)] = 1;
-  }
-  for (char byte : std::string_view{"\"#%:?\\"}) classes[static_cast<unsigned char>(byte)] = 1;
-  classes['&'] = 2;
-  return classes;
+constexpr unsigned char byte_of(char c) {
+  return static_cast<unsigned char>(c);
 }
-constexpr std::array<unsigned char, 256> kUrlClasses = make_url_classes();
+
+// How many bytes each byte takes inside a URL attribute: 1 as it is, 3 as %XX, 5 as &amp;.
+constexpr std::array<unsigned char, 256> make_url_sizes() {
+  std::array<unsigned char, 256> sizes{};
+  for (std::size_t byte = 0; byte < 256; ++byte) sizes[byte] = byte < 0x20 || byte > 0x7E ? 3 : 1;
+  for (char c : std::string_view{"\"#%:?\\"}) sizes[byte_of(c)] = 3;
+  sizes['&'] = 5;
+  return sizes;
+}
+constexpr std::array<unsigned char, 256> kUrlSizes = make_url_sizes();
+
+// The entity of each byte below 0x80 that the link text cannot carry as it is.
+constexpr std::string_view text_entity(std::size_t byte) {
+  switch (byte) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    default:
+      return {};
+  }
+}
+
+// How many bytes each byte below 0x80 takes in link text; 0 for the bytes from 0x80 up, whose
+// size depends on the bytes that follow.
+constexpr std::array<unsigned char, 256> make_text_sizes() {
+  std::array<unsigned char, 256> sizes{};
+  for (std::size_t byte = 0; byte < 0x80; ++byte) {
+    const std::size_t entity = text_entity(byte).size();
+    sizes[byte] = static_cast<unsigned char>(entity == 0 ? 1 : entity);
+  }
+  return sizes;
+}
+constexpr std::array<unsigned char, 256> kTextSizes = make_text_sizes();
 
 // The bytes written as they are both in a URL attribute and in link text.
 constexpr std::array<bool, 256> make_plain_bytes() {
   std::array<bool, 256> plain{};
-  for (std::size_t byte = 0; byte < 256; ++byte) plain[byte] = kUrlClasses[byte] == 0;
-  plain['<'] = plain['>'] = false;
+  for (std::size_t byte = 0; byte < 256; ++byte)
+    plain[byte] = kUrlSizes[byte] == 1 && kTextSizes[byte] == 1;
   return plain;
 }
 constexpr std::array<bool, 256> kPlainBytes = make_plain_bytes();
 
-bool is_plain(std::string_view name) {
-  bool plain = true;
-  for (char c : name) plain &= kPlainBytes[static_cast<unsigned char>(c)];
-  return plain;
+// Bytes 0x80 to 0x9F as the windows-1252 decoder of the WHATWG Encoding Standard reads them;
+// the five it leaves undefined stand for themselves. From 0xA0 up each byte is its own code.
+constexpr char32_t kWindows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+struct Character {
+  char32_t code;
+  std::size_t length;  // bytes of the name it takes
+};
+
+// The character that starts at byte `at` (0x80 or more): a well-formed UTF-8 sequence (shortest
+// form, no surrogate, at most U+10FFFF) as its code point, else that one byte as windows-1252.
+Character character_at(std::string_view name, std::size_t at) {
+  const unsigned char lead = byte_of(name[at]);
+  std::size_t length = 1;
+  // The range of the second byte; the later ones are always 0x80 to 0xBF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // shorter forms
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // shorter forms
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  }
+  if (length > 1 && length <= name.size() - at) {
+    char32_t code = lead & (0x7Fu >> length);
+    std::size_t i = 1;
+    for (; i < length; ++i) {
+      const unsigned char next = byte_of(name[at + i]);
+      if (next < low || next > high) break;
+      code = code << 6 | (next & 0x3Fu);
+      low = 0x80;
+      high = 0xBF;
+    }
+    if (i == length) return {code, length};
+  }
+  return {lead < 0xA0 ? kWindows1252[lead - 0x80] : lead, 1};
 }
 
+std::size_t hex_digits(char32_t code) {
+  std::size_t digits = 1;
+  while (code >> (4 * digits) != 0) ++digits;
+  return digits;
+}
+
+// "&#xH;": upper-case hex without leading zeros.
+std::size_t reference_size(char32_t code) {
+  return hex_digits(code) + 4;
+}
+
+char* put(char* at, const char* from, std::size_t size) {
+  std::memcpy(at, from, size);
+  return at + size;
+}
 char* put(char* at, std::string_view piece) {
-  std::memcpy(at, piece.data(), piece.size());
-  return at + piece.size();
+  return put(at, piece.data(), piece.size());
+}
+
+char* put_reference(char* at, char32_t code) {
+  at = put(at, "&#x");
+  for (std::size_t digit = hex_digits(code); digit-- > 0;)
+    *at++ = kHexDigits[(code >> (4 * digit)) & 0xF];
+  *at++ = ';';
+  return at;
+}
+
+// A value that begins with // once the browser has skipped its blanks names another host.
+bool names_a_host(std::string_view name) {
+  const std::size_t start = name.find_first_not_of(' ');
+  return start != std::string_view::npos && name.size() - start >= 2 && name[start] == '/' &&
+         name[start + 1] == '/';
+}
+constexpr std::string_view kLocalPrefix = "/.";
+
+bool is_plain(std::string_view name) {
+  bool plain = true;
+  for (char c : name) plain &= kPlainBytes[byte_of(c)];
+  return plain && !names_a_host(name);
+}
+
+std::size_t url_size(std::string_view name) {
+  std::size_t size = names_a_host(name) ? kLocalPrefix.size() : 0;
+  for (char c : name) size += kUrlSizes[byte_of(c)];
+  return size;
+}
+
+char* put_url(char* at, std::string_view name) {
+  if (names_a_host(name)) at = put(at, kLocalPrefix);
+  // Bytes that stay as they are go in runs, not one by one.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char byte = byte_of(name[i]);
+    const unsigned char size = kUrlSizes[byte];
+    if (size == 1) continue;
+    at = put(at, name.data() + run, i - run);
+    run = i + 1;
+    if (size == 3) {
+      *at++ = '%';
+      *at++ = kHexDigits[byte >> 4];
+      *at++ = kHexDigits[byte & 0x0F];
+    } else {
+      at = put(at, "&amp;");
+    }
+  }
+  return put(at, name.data() + run, name.size() - run);
+}
+
+std::size_t link_text_size(std::string_view name) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    const unsigned char byte = byte_of(name[i]);
+    if (kTextSizes[byte] != 0) {
+      size += kTextSizes[byte];
+      ++i;
+    } else {
+      const Character character = character_at(name, i);
+      size += reference_size(character.code);
+      i += character.length;
+    }
+  }
+  return size;
+}
+
+char* put_link_text(char* at, std::string_view name) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    const unsigned char byte = byte_of(name[i]);
+    if (kTextSizes[byte] == 1) {
+      ++i;
+      continue;
+    }
+    at = put(at, name.data() + run, i - run);
+    if (byte < 0x80) {
+      at = put(at, text_entity(byte));
+      ++i;
+    } else {
+      const Character character = character_at(name, i);
+      at = put_reference(at, character.code);
+      i += character.length;
+    }
+    run = i;
+  }
+  return put(at, name.data() + run, name.size() - run);
 }
 
 }  // namespace
 
-void append_url_attribute(std::string& out, std::string_view name) {
-  // Bytes that stay as they are go in runs, not one by one.
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    const unsigned char kind = kUrlClasses[byte];
-    if (kind == 0) continue;
-    out.append(name.data() + run, i - run);
-    run = i + 1;
-    if (kind == 1) {
-      const char escaped[3] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
-      out.append(escaped, sizeof escaped);
-    } else {
-      out.append("&amp;");
-    }
-  }
-  out.append(name.data() + run, name.size() - run);
-}
+std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
+  constexpr std::string_view kImage = "<IMG SRC=\"";
+  constexpr std::string_view kLink = "\"><BR><A HREF=\"";
+  constexpr std::string_view kLinkSource = "\" SRC=\"";
+  constexpr std::string_view kText = "\">";
+  constexpr std::string_view kEnd = "</A><P>";
+  constexpr std::size_t kFixed =
+      kImage.size() + kLink.size() + kLinkSource.size() + kText.size() + kEnd.size();
 
-void append_link_text(std::string& out, std::string_view name) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    std::string_view entity;
-    switch (name[i]) {
-      case '&':
-        entity = "&amp;";
-        break;
-      case '<':
-        entity = "&lt;";
-        break;
-      case '>':
-        entity = "&gt;";
-        break;
-      default:
-        continue;
-    }
-    out.append(name.data() + run, i - run);
-    out.append(entity);
-    run = i + 1;
-  }
-  out.append(name.data() + run, name.size() - run);
-}
-
-void build_entry_block(std::string& out, std::string_view name) {
+  char* at = put(out.data(), kImage);
   if (is_plain(name)) {
-    // Most names need no escaping: the block is its fixed pieces and four copies of the name.
-    out.resize(4 * name.size() + 41);
-    char* at = put(out.data(), "<IMG SRC=\"");
-    at = put(put(at, name), "\"><BR><A HREF=\"");
-    at = put(put(at, name), "\" SRC=\"");
-    at = put(put(at, name), "\">");
-    put(put(at, name), "</A><P>");
-    return;
+    // Most names need no encoding: the block is its fixed pieces and four copies of the name.
+    if (kFixed + 4 * name.size() > out.size()) return {};
+    at = put(put(at, name), kLink);
+    at = put(put(at, name), kLinkSource);
+    at = put(put(at, name), kText);
+    at = put(put(at, name), kEnd);
+    return {out.data(), static_cast<std::size_t>(at - out.data())};
   }
-  out.assign("<IMG SRC=\"");
+  // The sizes first, so that nothing is written for a block that cannot be, and no byte is
+  // checked against the room left.
+  const std::size_t url = url_size(name);
+  if (kFixed + 3 * url + link_text_size(name) > out.size()) return {};
   // The name stands three times as the same attribute value: encode it once and copy it.
-  const std::size_t url = out.size();
-  append_url_attribute(out, name);
-  const std::size_t url_size = out.size() - url;
-  out.append("\"><BR><A HREF=\"");
-  out.append(out, url, url_size);
-  out.append("\" SRC=\"");
-  out.append(out, url, url_size);
-  out.append("\">");
-  append_link_text(out, name);
-  out.append("</A><P>");
+  const std::string_view value{at, url};
+  at = put(put_url(at, name), kLink);
+  at = put(put(at, value), kLinkSource);
+  at = put(put(at, value), kText);
+  at = put(put_link_text(at, name), kEnd);
+  return {out.data(), static_cast<std::size_t>(at - out.data())};
 }
 
-std::string format_date_stamp(const platform::Date& date) {
-  char stamp[16];
-  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d", date.month, date.day, date.year);
+DateStamp format_date_stamp(const platform::Date& date) {
+  const auto two = [](char* at, int value) {
+    at[0] = static_cast<char>('0' + value / 10 % 10);
+    at[1] = static_cast<char>('0' + value % 10);
+  };
+  DateStamp stamp{};
+  two(&stamp.bytes[0], date.month);
+  stamp.bytes[2] = '-';
+  two(&stamp.bytes[3], date.day);
+  stamp.bytes[5] = '-';
+  two(&stamp.bytes[6], date.year / 100);
+  two(&stamp.bytes[8], date.year);
   return stamp;
 }
 
-void build_footer_block(std::string& out, const platform::Date& date) {
-  out.assign("<P><FONT SIZE=\"-2\">");
-  out.append(format_date_stamp(date));
-  out.append("<A HREF=\"");
-  out.append(kHomePageUrl);
-  out.append("\"> PIXPAGE v 1.0</A>");
+std::string_view build_footer_block(BlockBuffer& out, const platform::Date& date) {
+  char* at = put(out.data(), "<P><FONT SIZE=\"-2\">");
+  at = put(at, format_date_stamp(date).view());
+  at = put(at, "<A HREF=\"");
+  at = put(at, kHomePageUrl);
+  at = put(at, "\"> PIXPAGE v 1.0</A>");
+  return {out.data(), static_cast<std::size_t>(at - out.data())};
 }
 
 }  // namespace pixpage

@@ -1,8 +1,9 @@
-// The bytes of the page: one entry block per name and the footer block. Pure functions.
+// The bytes of the page: one entry block per name and the footer block. Pure functions that
+// build into storage the caller owns, so that making a page allocates nothing.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -12,21 +13,29 @@ namespace pixpage {
 inline constexpr std::string_view kHomePageUrl = "https://pixpage.example.org/";
 inline constexpr std::size_t kMaxBlockSize = 32767;
 
-// Appends `name` as a relative URL inside a double-quoted attribute value: control bytes,
-// bytes above 0x7E and " # % : ? \ become %XX; & becomes &amp;.
-void append_url_attribute(std::string& out, std::string_view name);
+// Room for the longest block that may be written.
+using BlockBuffer = std::array<char, kMaxBlockSize>;
 
-// Appends `name` as the visible text of a link: & < > become entities.
-void append_link_text(std::string& out, std::string_view name);
+// Builds the entry block of `name` in `out` and returns it, or returns an empty view (and
+// writes nothing) when the block would be longer than kMaxBlockSize.
+//
+// In the three attribute values the name is a relative URL inside double quotes: control
+// bytes, bytes above 0x7E and " # % : ? \ become %XX, & becomes &amp;, and a name that begins
+// with // (after any blanks, which a browser skips) gets /. in front, so that it stays a path
+// on this host. In the link text & < > become entities, every well-formed UTF-8 sequence
+// becomes the character reference of its code point and every other byte from 0x80 up that
+// of its windows-1252 character: the page is pure ASCII. A name of bytes that need none of
+// this gives a block of 4n + 41 bytes.
+std::string_view build_entry_block(BlockBuffer& out, std::string_view name);
 
-// Replaces `out` with the entry block of `name`. For a name without bytes that need encoding
-// the block is 4n + 41 bytes long.
-void build_entry_block(std::string& out, std::string_view name);
+// The ten bytes "MM-DD-YYYY".
+struct DateStamp {
+  std::array<char, 10> bytes;
+  std::string_view view() const { return {bytes.data(), bytes.size()}; }
+};
+DateStamp format_date_stamp(const platform::Date& date);
 
-// "MM-DD-YYYY".
-std::string format_date_stamp(const platform::Date& date);
-
-// Replaces `out` with the footer block: 58 bytes plus the home-page URL.
-void build_footer_block(std::string& out, const platform::Date& date);
+// Builds the footer block in `out` and returns it: 58 bytes plus the home-page URL.
+std::string_view build_footer_block(BlockBuffer& out, const platform::Date& date);
 
 }  // namespace pixpage

@@ -11,9 +11,8 @@ namespace {
 using namespace std::string_literals;
 
 std::string entry_block(std::string_view name) {
-  std::string block;
-  build_entry_block(block, name);
-  return block;
+  static BlockBuffer buffer;
+  return std::string{build_entry_block(buffer, name)};
 }
 
 // The block as the four places of the name make it up.
@@ -75,22 +74,72 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
       {"a\r\nb.gif", "a%0D%0Ab.gif", "a\r\nb.gif"},
       {"\0\x01\x1F "s, "%00%01%1F "s, "\0\x01\x1F "s},
       {"\x7F", "%7F", "\x7F"},
-      {"\xC3\xA5.gif", "%C3%A5.gif", "\xC3\xA5.gif"},
-      {"\xE5\xAB\xFF\x80", "%E5%AB%FF%80", "\xE5\xAB\xFF\x80"},
       {"&<>\"#", "&amp;<>%22%23", "&amp;&lt;&gt;\"#"},
+      // UTF-8 in the link text: each well-formed sequence as its code point.
+      {"\xC3\xA5.gif", "%C3%A5.gif", "&#xE5;.gif"},
+      {"caf\xC3\xA9", "caf%C3%A9", "caf&#xE9;"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "%E6%97%A5%E6%9C%AC", "&#x65E5;&#x672C;"},
+      {"\xF0\x9F\x98\x80", "%F0%9F%98%80", "&#x1F600;"},
+      {"\xC2\x80\xDF\xBF", "%C2%80%DF%BF", "&#x80;&#x7FF;"},
+      {"\xE0\xA0\x80\xEF\xBF\xBF", "%E0%A0%80%EF%BF%BF", "&#x800;&#xFFFF;"},
+      {"\xED\x9F\xBF\xEE\x80\x80", "%ED%9F%BF%EE%80%80", "&#xD7FF;&#xE000;"},
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "%F0%90%80%80%F4%8F%BF%BF", "&#x10000;&#x10FFFF;"},
+      // Every other byte from 0x80 up as its windows-1252 character, the undefined ones as
+      // themselves.
+      {"\xE5.gif", "%E5.gif", "&#xE5;.gif"},
+      {"\x80\x9F\xA0\xFF", "%80%9F%A0%FF", "&#x20AC;&#x178;&#xA0;&#xFF;"},
+      {"\x81\x8D\x8F\x90\x9D", "%81%8D%8F%90%9D", "&#x81;&#x8D;&#x8F;&#x90;&#x9D;"},
+      {"\x83\x88\x8A\x99", "%83%88%8A%99", "&#x192;&#x2C6;&#x160;&#x2122;"},
+      {"\xC0\x80", "%C0%80", "&#xC0;&#x20AC;"},                              // overlong
+      {"\xC1\xBF", "%C1%BF", "&#xC1;&#xBF;"},                                // overlong
+      {"\xE0\x9F\xBF", "%E0%9F%BF", "&#xE0;&#x178;&#xBF;"},                  // overlong
+      {"\xF0\x8F\xBF\xBF", "%F0%8F%BF%BF", "&#xF0;&#x8F;&#xBF;&#xBF;"},      // overlong
+      {"\xED\xA0\x80", "%ED%A0%80", "&#xED;&#xA0;&#x20AC;"},                 // a surrogate
+      {"\xF4\x90\x80\x80", "%F4%90%80%80", "&#xF4;&#x90;&#x20AC;&#x20AC;"},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", "%F5%80%80%80", "&#xF5;&#x20AC;&#x20AC;&#x20AC;"},
+      {"\xE6\x97", "%E6%97", "&#xE6;&#x2014;"},  // cut short at the end
+      {"\xE6\x97"
+       "A\xC3",
+       "%E6%97A%C3", "&#xE6;&#x2014;A&#xC3;"},  // cut short inside
+      {"\xC3\xC3\xA9", "%C3%C3%A9", "&#xC3;&#xE9;"},
+      {"\xE5\xAB\xFF\x80", "%E5%AB%FF%80", "&#xE5;&#xAB;&#xFF;&#x20AC;"},
+      {"a&\xC3\xA9<", "a&amp;%C3%A9<", "a&amp;&#xE9;&lt;"},
+      // A name that a browser would read as another host stays a path on this one.
+      {"//evil.example/x.gif", "/.//evil.example/x.gif", "//evil.example/x.gif"},
+      {"//", "/.//", "//"},
+      {"  //evil.example/x.gif", "/.  //evil.example/x.gif", "  //evil.example/x.gif"},
+      {"//a&b", "/.//a&amp;b", "//a&amp;b"},
+      {"/x.gif", "/x.gif", "/x.gif"},
+      {"sub//x.gif", "sub//x.gif", "sub//x.gif"},
+      {" /x//y", " /x//y", " /x//y"},
+      {"\\\\host\\x.gif", "%5C%5Chost%5Cx.gif", "\\\\host\\x.gif"},
+      {"\t//x", "%09//x", "\t//x"},
   };
-  std::string block;  // reused, as the writer does
-  build_entry_block(block, std::string(100, 'x'));
   for (const EncodingCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.name));
-    build_entry_block(block, c.name);
-    EXPECT_EQ(block, block_of(c.attribute, c.text));
+    EXPECT_EQ(entry_block(c.name), block_of(c.attribute, c.text));
+  }
+}
+
+// Whatever the bytes, the page is ASCII: checked for every name of one and of two bytes.
+TEST(PageFormat, EveryBlockIsAscii) {
+  BlockBuffer buffer;
+  for (int first = 0; first < 256; ++first) {
+    for (int second = -1; second < 256; ++second) {
+      std::string name(1, static_cast<char>(first));
+      if (second >= 0) name.push_back(static_cast<char>(second));
+      const std::string_view block = build_entry_block(buffer, name);
+      ASSERT_GE(block.size(), 4 * name.size() + 41);
+      for (char c : block) {
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << ::testing::PrintToString(name);
+      }
+    }
   }
 }
 
 TEST(PageFormat, FooterBlock) {
-  std::string footer = "left over";
-  build_footer_block(footer, {2001, 3, 5});
+  BlockBuffer buffer;
+  const std::string footer{build_footer_block(buffer, {2001, 3, 5})};
   EXPECT_EQ(footer, "<P><FONT SIZE=\"-2\">03-05-2001<A HREF=\"" + std::string{kHomePageUrl} +
                         "\"> PIXPAGE v 1.0</A>");
   EXPECT_EQ(footer.size(), 58 + kHomePageUrl.size());
@@ -112,7 +161,7 @@ TEST(PageFormat, DateStampIsMonthDayYear) {
   };
   for (const DateCase& c : cases) {
     SCOPED_TRACE(c.stamp);
-    EXPECT_EQ(format_date_stamp(c.date), c.stamp);
+    EXPECT_EQ(format_date_stamp(c.date).view(), c.stamp);
   }
 }
 

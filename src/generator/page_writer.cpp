@@ -1,7 +1,5 @@
 #include "generator/page_writer.h"
 
-#include <new>
-
 #include "failure/translate.h"
 #include "generator/page_format.h"
 
@@ -39,31 +37,22 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep) {
 }
 
 void PageWriter::write_entry(std::string_view name) {
-  try {
-    build_entry_block(block_, name);
-  } catch (const std::bad_alloc&) {
-    raise_failure(error::kOutOfStringSpace, Step::kWriteEntry);
-  }
-  write_block(Step::kWriteEntry);
+  const std::string_view block = build_entry_block(block_, name);
+  if (block.empty()) raise_failure(error::kIllegalFunctionCall, Step::kWriteEntry);
+  write_block(block, Step::kWriteEntry);
 }
 
 void PageWriter::write_footer(const platform::Date& date) {
-  try {
-    build_footer_block(block_, date);
-  } catch (const std::bad_alloc&) {
-    raise_failure(error::kOutOfStringSpace, Step::kWriteFooter);
-  }
-  write_block(Step::kWriteFooter);
+  write_block(build_footer_block(block_, date), Step::kWriteFooter);
 }
 
-void PageWriter::write_block(Step step) {
-  if (block_.size() > kMaxBlockSize) raise_failure(error::kIllegalFunctionCall, step);
+void PageWriter::write_block(std::string_view block, Step step) {
   if (position_ < 1) raise_failure(error::kBadRecordNumber, step);
-  const platform::IoResult wrote = file_->write_at(block_, position_ - 1);
+  const platform::IoResult wrote = file_->write_at(block, position_ - 1);
   std::uint16_t code = 0;
   if (!wrote.ok()) {
     code = translate_file_call_error(FileCall::kWrite, wrote.error);
-  } else if (static_cast<std::size_t>(wrote.value) < block_.size()) {
+  } else if (static_cast<std::size_t>(wrote.value) < block.size()) {
     code = error::kDiskFull;  // a write that made no progress
   }
   if (code != 0) {

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "failure/failure.h"
+#include "generator/page_format.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 
@@ -30,11 +30,12 @@ class PageWriter {
   std::int64_t write_position() const { return position_; }
 
  private:
-  void write_block(Step step);
+  void write_block(std::string_view block, Step step);
 
   std::unique_ptr<platform::File> file_;
   std::int64_t position_ = 1;
-  std::string block_;
+  // Each block is built here and written from here; it holds nothing from one block to the next.
+  BlockBuffer block_;
 };
 
 }  // namespace pixpage

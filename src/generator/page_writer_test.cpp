@@ -21,6 +21,12 @@ using testing::MemoryFileSystem;
 
 constexpr platform::Date kDay{2001, 3, 5};
 
+std::string repeat(std::string_view piece, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += piece;
+  return all;
+}
+
 template <typename Action>
 Failure expect_failure(Action action) {
   try {
@@ -130,6 +136,15 @@ TEST(PageWriter, BlockOfMoreThan32767BytesIsNotWritten) {
       {std::string(3272, '#') + "<", 0},         // 32,768: < takes 1 + 1 + 1 + 4 bytes
       {std::string(1636, '&'), 1636 * 20 + 41},  // &amp; in all four places
       {std::string(1637, '&'), 0},
+      // A windows-1252 byte: %80 three times and &#x20AC;.
+      {std::string(1925, '\x80'), 1925 * 17 + 41},
+      {std::string(1926, '\x80'), 0},
+      // An emoji: four %XX three times and &#x1F600;.
+      {repeat("\xF0\x9F\x98\x80", 727), 727 * 45 + 41},
+      {repeat("\xF0\x9F\x98\x80", 728), 0},
+      // /. in front of each of the three attribute values.
+      {"//" + std::string(8178, 'n'), 32767},
+      {"//" + std::string(8179, 'n'), 0},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name.size() << " bytes starting " << c.name[0]);

@@ -1,6 +1,7 @@
 // Runs pixpage on GIF files with awkward names, opens the page it wrote in headless Chromium
 // over file:// and checks what a user would see: every image shown, every link reaching its
-// file, the names readable, and the footer.
+// file on this host, the names readable whatever character set the browser guesses, and the
+// footer.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -9,6 +10,7 @@ import {
   mkdirSync,
   mkdtempSync,
   readFileSync,
+  realpathSync,
   renameSync,
   rmSync,
   writeFileSync,
@@ -36,7 +38,7 @@ const utf8 = (text) => Buffer.from(text, 'utf8');
 // Each name is a legal Linux file name that a raw copy into the page would break one way or
 // another. `line` says how it stands in the list file; each file gets its own size, so a loaded
 // image can be told from a wrong one.
-const names = [
+const fixedNames = [
   ['my pic.gif', 'line'],
   ['tab\there.gif', 'line'],
   ['rock&roll.gif', 'line'],
@@ -55,15 +57,27 @@ const names = [
   ['{braces}.gif', 'line'],
   ['blåbär.gif', 'line'],
   [Buffer.concat([utf8('bl'), Buffer.from([0xe5]), utf8('.gif')]), 'line'],
+  [Buffer.concat([Buffer.from([0xc9]), utf8('T'), Buffer.from([0xc9, 0x80]), utf8('.gif')]), 'line'],
+  ['日本語の画像.gif', 'line'],
+  ['😀 smile.gif', 'line'],
+  ['café€.gif', 'line'],
   ['fish&amp;chips.gif', 'line'],
   ['a, b.gif', 'quoted'],
   ['sub/in the folder.gif', 'line'],
-].map(([name, line], i) => ({
-  name: Buffer.isBuffer(name) ? name : utf8(name),
-  line,
-  width: 20 + 3 * i,
-  height: 12 + i,
-}));
+];
+
+// A name that begins with // and, read as a path on this host, names a file of the gallery: a
+// browser that took it for a host name would not find the image.
+const farName = 'far away.gif';
+
+function named([name, line], i) {
+  return {
+    name: Buffer.isBuffer(name) ? name : utf8(name),
+    line,
+    width: 20 + 3 * i,
+    height: 12 + i,
+  };
+}
 
 // A name as it can be read in a failure message: other bytes than printable ASCII as \xNN.
 function show(bytes) {
@@ -73,6 +87,32 @@ function show(bytes) {
     out += printable ? String.fromCharCode(byte) : `\\x${byte.toString(16).padStart(2, '0')}`;
   }
   return out;
+}
+
+// A name as the page's link text must show it: each well-formed UTF-8 sequence as its
+// character, every other byte from 0x80 up as its windows-1252 character.
+function asShown(bytes) {
+  const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+  const windows1252 = new TextDecoder('windows-1252');
+  let text = '';
+  for (let i = 0; i < bytes.length; ) {
+    let length = 1;
+    for (let n = 2; n <= 4 && bytes[i] >= 0x80; ++n) {
+      try {
+        const decoded = strictUtf8.decode(bytes.subarray(i, i + n));
+        if ([...decoded].length === 1) {
+          length = n;
+          break;
+        }
+      } catch {
+        // not a sequence of n bytes
+      }
+    }
+    const piece = bytes.subarray(i, i + length);
+    text += length > 1 ? strictUtf8.decode(piece) : windows1252.decode(piece);
+    i += length;
+  }
+  return text;
 }
 
 // The list file: CR LF line ends, the names marked `comma` together on one line, and the
@@ -101,6 +141,16 @@ function today() {
   return `${two(now.getMonth() + 1)}-${two(now.getDate())}-${now.getFullYear()}`;
 }
 
+// Where a name's file is: a name that begins with / is a path from the root.
+function fileOf(name) {
+  return name[0] === 0x2f ? name : Buffer.concat([utf8(dir + '/'), name]);
+}
+
+// A path with each run of slashes as one, as the system reads it.
+function singleSlashes(path) {
+  return Buffer.from(path.filter((byte, i) => byte !== 0x2f || path[i - 1] !== 0x2f));
+}
+
 // "%XX" back to its byte: the file path a file: URL names, as bytes.
 function pathBytes(fileUrl) {
   const path = new URL(fileUrl).pathname;
@@ -117,6 +167,8 @@ function pathBytes(fileUrl) {
 }
 
 let dir;
+let names;
+let pageBytes;
 let browser;
 let seen;
 let datesAround;
@@ -125,27 +177,28 @@ before(async () => {
   for (const binary of [pixpage, gifgen]) {
     assert.ok(existsSync(binary), `${binary} is missing: build the project first`);
   }
-  dir = mkdtempSync(join(tmpdir(), 'pixpage-browser-'));
+  dir = realpathSync(mkdtempSync(join(tmpdir(), 'pixpage-browser-')));
   mkdirSync(join(dir, 'sub'));
+  names = [...fixedNames, [`/${dir}/${farName}`, 'line']].map(named);
   // The generator takes its file name as a string, which cannot carry a lone Latin-1 byte:
   // each image is written under a plain name and then renamed to its real one.
   const scratch = join(dir, 'scratch.gif');
   names.forEach(({ name, width, height }, i) => {
     const color = ((0x3050a0 + i * 0x0b1d07) & 0xffffff).toString(16).padStart(6, '0');
     execFileSync(gifgen, [scratch, String(width), String(height), color]);
-    renameSync(scratch, Buffer.concat([utf8(dir + '/'), name]));
+    renameSync(scratch, fileOf(name));
   });
   writeFileSync(join(dir, 'giffar.txt'), listFile());
 
   const dateBefore = today();
   const run = spawnSync(pixpage, [], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   assert.equal(run.status, 0, `pixpage failed: ${run.stdout}${run.stderr}`);
+  pageBytes = readFileSync(join(dir, 'mygifs.htm'));
 
   browser = await launchChromium();
   const page = await browser.newPage();
   await page.goto(pathToFileURL(join(dir, 'mygifs.htm')).href, { waitUntil: 'load' });
   seen = await page.evaluate(() => ({
-    characterSet: document.characterSet,
     images: [...document.images].map((img) => ({
       complete: img.complete,
       width: img.naturalWidth,
@@ -184,27 +237,30 @@ test('every image has loaded, each from its own file', () => {
   );
 });
 
-test('every link and its SRC reach the file of their name', () => {
+test('every link and its SRC reach the file of their name on this host', () => {
   const reached = (url) => {
     if (url === null || !url.startsWith('file:')) return `not a file: ${url}`;
+    if (new URL(url).host !== '') return `on another host: ${url}`;
     const path = pathBytes(url);
-    return existsSync(path) ? show(path.subarray(dir.length + 1)) : `missing: ${show(path)}`;
+    if (!existsSync(path)) return `missing: ${show(path)}`;
+    return show(singleSlashes(path).subarray(dir.length + 1));
   };
   const links = seen.links
     .slice(0, names.length)
     .map((link) => ({ href: reached(link.href), src: reached(link.src) }));
+  const inDir = (name) => show(singleSlashes(fileOf(name)).subarray(dir.length + 1));
   assert.deepEqual(
     links,
-    names.map(({ name }) => ({ href: show(name), src: show(name) })),
+    names.map(({ name }) => ({ href: inDir(name), src: inDir(name) })),
   );
 });
 
-test('the link texts read as the names', () => {
-  // A name's bytes read in the page's own character set, as the browser shows them.
-  const decoder = new TextDecoder(seen.characterSet);
+test('the link texts read as the names, in a page of ASCII only', () => {
+  const other = [...pageBytes].findIndex((byte) => byte >= 0x80);
+  assert.equal(other, -1, `byte 0x${pageBytes[other]?.toString(16)} at offset ${other}`);
   assert.deepEqual(
     seen.links.slice(0, names.length).map((link) => link.text),
-    names.map(({ name }) => decoder.decode(name)),
+    names.map(({ name }) => asShown(name)),
   );
 });
 

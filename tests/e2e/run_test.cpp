@@ -42,7 +42,7 @@ platform::Date local_date() {
 }
 
 std::string footer(const platform::Date& date) {
-  return "<P><FONT SIZE=\"-2\">" + format_date_stamp(date) + "<A HREF=\"" +
+  return "<P><FONT SIZE=\"-2\">" + std::string{format_date_stamp(date).view()} + "<A HREF=\"" +
          std::string{kHomePageUrl} + "\"> PIXPAGE v 1.0</A>";
 }
 
@@ -214,10 +214,19 @@ TEST_F(Run, NamesAreEncodedForTheBrowser) {
       {"a:b.gif", "a%3Ab.gif", "a:b.gif"},
       {"a\\b.gif", "a%5Cb.gif", "a\\b.gif"},
       {";|^`{}.gif", ";|^`{}.gif", ";|^`{}.gif"},
-      {"\xC3\xA5.gif", "%C3%A5.gif", "\xC3\xA5.gif"},
-      {"\xE5.gif", "%E5.gif", "\xE5.gif"},
-      {"\xC9T\xC9.GIF", "%C9T%C9.GIF", "\xC9T\xC9.GIF"},
+      {"\xC3\xA5.gif", "%C3%A5.gif", "&#xE5;.gif"},
+      {"\xE5.gif", "%E5.gif", "&#xE5;.gif"},
+      {"\xC9T\xC9.GIF", "%C9T%C9.GIF", "&#xC9;T&#xC9;.GIF"},
       {"del\x7F.gif", "del%7F.gif", "del\x7F.gif"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.gif", "%E6%97%A5%E6%9C%AC.gif", "&#x65E5;&#x672C;.gif"},
+      {"\xF0\x9F\x98\x80.gif", "%F0%9F%98%80.gif", "&#x1F600;.gif"},
+      {"\x80\x81\x9F.gif", "%80%81%9F.gif", "&#x20AC;&#x81;&#x178;.gif"},
+      {"\xC0\xAF\xED\xA0\x80.gif", "%C0%AF%ED%A0%80.gif", "&#xC0;&#xAF;&#xED;&#xA0;&#x20AC;.gif"},
+      {"caf\xC3\xA9 \xE5\xE4\xF6.gif", "caf%C3%A9 %E5%E4%F6.gif",
+       "caf&#xE9; &#xE5;&#xE4;&#xF6;.gif"},
+      {"//evil.example/x.gif", "/.//evil.example/x.gif", "//evil.example/x.gif"},
+      {"\" //evil.example/x.gif\"", "/. //evil.example/x.gif", " //evil.example/x.gif"},
+      {"sub//x.gif", "sub//x.gif", "sub//x.gif"},
   };
   std::string list;
   std::string entries;

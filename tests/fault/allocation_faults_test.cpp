@@ -1,7 +1,6 @@
-// Memory running out at each allocation of a run in turn: while the run's storage is set up,
-// when a file is opened and the reader's state is set up (7, "Out of memory"), and while a
-// block is built (14, "Out of string space"). The reader reserves room for the longest name
-// when the list is opened, so reading a name allocates nothing and cannot run out of memory.
+// Memory running out at each allocation of a run in turn: while the run's storage is set up
+// and when a file is opened (7, "Out of memory"). The reader's name and the writer's block live
+// in storage of their own, so reading a name and building a block cannot run out of memory.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -21,8 +20,7 @@ struct Scenario {
   std::vector<std::string> names;
 };
 
-// The footer is built in the storage the entry blocks have grown, so it needs memory of its
-// own only on a page without entries.
+// With names and without: a page of the footer alone builds no entry block first.
 const std::vector<Scenario> kScenarios{
     {"a.gif\r\nmy pic.gif\r\nc.gif\r\n", {"a.gif", "my pic.gif", "c.gif"}},
     {"\x1a\x1a\x1a\x1a\x1a", {}},
@@ -88,8 +86,7 @@ TEST(AllocationFaults, EachAllocationOfARunFailedInTurn) {
       EXPECT_TRUE(completed);
     }
     // Every place where memory can run out was reached.
-    const std::set<std::pair<int, std::string>> places{
-        {7, "0001"}, {7, "0010"}, {7, "0050"}, {14, "0060"}, {14, "0070"}};
+    const std::set<std::pair<int, std::string>> places{{7, "0001"}, {7, "0010"}, {7, "0050"}};
     EXPECT_EQ(seen, places);
   }
 }

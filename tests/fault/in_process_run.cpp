@@ -8,7 +8,7 @@
 #include "failure/startup.h"
 #include "generator/console.h"
 #include "generator/driver.h"
-#include "generator/page_format.h"
+#include "support/page_blocks.h"
 
 namespace pixpage::testing {
 namespace {
@@ -110,16 +110,14 @@ std::optional<ParsedReport> parse_report(std::string_view output) {
 
 std::vector<std::string> entry_blocks(const std::vector<std::string>& names) {
   std::vector<std::string> blocks;
-  for (const std::string& name : names) build_entry_block(blocks.emplace_back(), name);
+  for (const std::string& name : names) blocks.push_back(entry_block(name));
   return blocks;
 }
 
 std::string full_page(const std::vector<std::string>& names) {
   std::string page;
   for (const std::string& block : entry_blocks(names)) page += block;
-  std::string footer;
-  build_footer_block(footer, kDate);
-  return page + footer;
+  return page + footer_block(kDate);
 }
 
 }  // namespace pixpage::testing

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fault/fault_env.h"
-#include "generator/page_format.h"
+#include "support/page_blocks.h"
 #include "support/run_binary.h"
 
 namespace pixpage::testing {
@@ -26,9 +26,7 @@ const std::string kList = "a.gif\r\nb.gif\r\nc.gif\r\n";
 const std::string kOldPage = "the page of an earlier run";
 
 std::string block(std::string_view name) {
-  std::string out;
-  build_entry_block(out, name);
-  return out;
+  return entry_block(name);
 }
 
 std::string page_or_none(const fs::path& path) {
@@ -318,8 +316,7 @@ TEST(RealFaults, InterruptedCallsAndShortWritesCarryOn) {
   const auto strace = find_program("strace");
   if (!strace) GTEST_SKIP() << "strace is not installed";
   const std::string entries = block("a.gif") + block("b.gif") + block("c.gif");
-  std::string footer;  // of any day: only its length is compared
-  build_footer_block(footer, {2001, 3, 5});
+  const std::string footer = footer_block({2001, 3, 5});  // of any day: only its length counts
   constexpr std::size_t kStored = 10;  // of the second block, said to be stored but not written
   std::string with_hole = entries;
   with_hole.replace(block("a.gif").size(), kStored, kStored, '\0');

@@ -9,16 +9,15 @@
 
 namespace pixpage::testing {
 
+// Empty for a block too long to be written.
 inline std::string entry_block(std::string_view name) {
-  std::string block;
-  build_entry_block(block, name);
-  return block;
+  static BlockBuffer buffer;
+  return std::string{build_entry_block(buffer, name)};
 }
 
 inline std::string footer_block(const platform::Date& date) {
-  std::string block;
-  build_footer_block(block, date);
-  return block;
+  static BlockBuffer buffer;
+  return std::string{build_footer_block(buffer, date)};
 }
 
 }  // namespace pixpage::testing
