@@ -15,7 +15,7 @@ using enum FileCall;
 
 struct Row {
   std::vector<FileCall> calls;
-  std::vector<DWORD> codes;
+  std::vector<long> codes;  // the system names them as long constants
   std::uint16_t number;
 };
 
@@ -63,7 +63,7 @@ const std::vector<Row> kTable{
 TEST(TranslateWindows, EveryRowOfTheTable) {
   for (const Row& row : kTable) {
     for (FileCall call : row.calls) {
-      for (DWORD code : row.codes) {
+      for (long code : row.codes) {
         SCOPED_TRACE("call " + std::to_string(static_cast<int>(call)) + ", code " +
                      std::to_string(code));
         EXPECT_EQ(translate_file_call_error(call, static_cast<int>(code)), row.number);
@@ -73,14 +73,14 @@ TEST(TranslateWindows, EveryRowOfTheTable) {
 }
 
 TEST(TranslateWindows, PageOpenFallsBackOnEveryRefusalOfAccess) {
-  for (DWORD code : {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}) {
+  for (long code : {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}) {
     EXPECT_TRUE(page_open_falls_back(static_cast<int>(code))) << code;
   }
-  for (DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_WRITE_PROTECT}) {
+  for (long code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_WRITE_PROTECT}) {
     EXPECT_FALSE(page_open_falls_back(static_cast<int>(code))) << code;
   }
   EXPECT_TRUE(page_open_creates(ERROR_FILE_NOT_FOUND));
-  for (DWORD code : {ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
+  for (long code : {ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
     EXPECT_FALSE(page_open_creates(static_cast<int>(code))) << code;
   }
 }

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "support/memory_file_system.h"
+#include "support/system_codes.h"
 
 namespace pixpage {
 namespace {
@@ -252,7 +252,9 @@ TEST(ListReader, FailureNamesTheOperation) {
     fs.files["giffar.txt"].bytes = "ab,cd";
     fs.max_read = 2;
     int seen = 0;
-    fs.fault = [&](Call call, int) { return call == c.call && ++seen == c.nth ? EACCES : 0; };
+    fs.fault = [&](Call call, int) {
+      return call == c.call && ++seen == c.nth ? testing::code::kAccessDenied : 0;
+    };
     ListReader reader;
     reader.open(fs);
     try {

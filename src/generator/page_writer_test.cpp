@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "generator/page_format.h"
 #include "support/memory_file_system.h"
 #include "support/page_blocks.h"
+#include "support/system_codes.h"
 
 namespace pixpage {
 namespace {
@@ -170,7 +170,7 @@ TEST(PageWriter, BlockOfMoreThan32767BytesIsNotWritten) {
 
 // A full disk closes the page before the failure is reported; the page keeps what was written.
 TEST(PageWriter, FullDiskClosesThePageBeforeTheReport) {
-  for (int err : {ENOSPC, EDQUOT, EFBIG}) {
+  for (int err : testing::code::kWriteDiskFull) {
     SCOPED_TRACE(err);
     PageFixture f;
     f.fs.fault = [&](Call call, int) {

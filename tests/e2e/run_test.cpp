@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,16 +47,71 @@ std::string footer(const platform::Date& date) {
          std::string{kHomePageUrl} + "\"> PIXPAGE v 1.0</A>";
 }
 
-class Run : public ::testing::Test {
+// The tool as it is started: the Linux build, and the Windows build under Wine when the
+// environment names one (PIXPAGE_WINDOWS_EXE; PIXPAGE_WINE for the emulator, wine on the PATH
+// by default). Every case of the table runs against each.
+struct Tool {
+  std::string name;
+  std::vector<std::string> command;
+  bool windows = false;
+};
+
+std::vector<Tool> tools() {
+  std::vector<Tool> all{{"linux", {PIXPAGE_BINARY}}};
+  const char* exe = std::getenv("PIXPAGE_WINDOWS_EXE");
+  if (exe != nullptr && *exe != '\0') {
+    const char* wine = std::getenv("PIXPAGE_WINE");
+    all.push_back({"wine", {wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine", exe}, true});
+  }
+  return all;
+}
+
+void PrintTo(const Tool& tool, std::ostream* out) {
+  *out << tool.name;
+}
+
+std::string tool_name(const ::testing::TestParamInfo<Tool>& info) {
+  return info.param.name;
+}
+
+class Run : public ::testing::TestWithParam<Tool> {
  protected:
-  // Runs the tool on `list` and checks that the list file is left as it was.
-  RunResult run(const std::string& list, std::vector<std::string> argv = {}) {
+  // Runs the tool with `arguments` on `list` and checks that the list file is left as it was.
+  RunResult run(const std::string& list, const std::vector<std::string>& arguments = {}) {
     dir_.write("giffar.txt", list);
+    return run_here(arguments);
+  }
+
+  // Runs the tool in the test's directory as it stands.
+  RunResult run_here(const std::vector<std::string>& arguments = {}) {
+    return run_argv(command(arguments));
+  }
+
+  // Runs `argv`, which starts the tool, in the test's directory.
+  RunResult run_argv(const std::vector<std::string>& argv) {
+    const bool had_list = std::filesystem::is_regular_file(dir_.path() / "giffar.txt");
+    const std::string list = had_list ? dir_.read("giffar.txt") : "";
     before_ = local_date();
-    RunResult result = run_in(dir_.path(), std::move(argv));
+    RunResult result = run_in(dir_.path(), argv);
     after_ = local_date();
-    EXPECT_EQ(dir_.read("giffar.txt"), list) << "the list file was changed";
+    if (had_list) {
+      EXPECT_EQ(dir_.read("giffar.txt"), list) << "the list file was changed";
+    }
     return result;
+  }
+
+  std::vector<std::string> command(const std::vector<std::string>& arguments = {}) const {
+    std::vector<std::string> all = GetParam().command;
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+  }
+
+  // A shell that runs the tool as "$@" after `script`'s setting-up.
+  std::vector<std::string> in_shell(const std::string& script) const {
+    std::vector<std::string> all{"/bin/sh", "-c", script, "sh"};
+    const std::vector<std::string> tool = command();
+    all.insert(all.end(), tool.begin(), tool.end());
+    return all;
   }
 
   // The page holds `entries` and the footer of the day the run was made on.
@@ -83,7 +139,7 @@ struct ListCase {
   std::vector<std::string> names;
 };
 
-TEST_F(Run, ListBytesGiveTheirNamesAsBlocks) {
+TEST_P(Run, ListBytesGiveTheirNamesAsBlocks) {
   const std::vector<ListCase> cases = {
       {"A.GIF\r\nB.GIF\r\n", {"A.GIF", "B.GIF"}},
       {"a.gif", {"a.gif"}},
@@ -121,19 +177,19 @@ TEST_F(Run, ListBytesGiveTheirNamesAsBlocks) {
 }
 
 // An unclosed quote runs to the end of the data, line ends included.
-TEST_F(Run, UnclosedQuoteTakesTheRestOfTheList) {
+TEST_P(Run, UnclosedQuoteTakesTheRestOfTheList) {
   const RunResult result = run("\"abc\r\ndef\r\n");
   expect_written(result, block("abc%0D%0Adef%0D%0A", "abc\r\ndef\r\n"));
 }
 
-TEST_F(Run, OnlySpacesAfterTheLastNameFailsAfterItsBlock) {
+TEST_P(Run, OnlySpacesAfterTheLastNameFailsAfterItsBlock) {
   const RunResult result = run("a.gif\r\n  ");
   EXPECT_NE(result.output.find("Input past end of file"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("Alla gif-filer"), std::string::npos);
   EXPECT_EQ(dir_.read("mygifs.htm"), plain("a.gif"));
 }
 
-TEST_F(Run, ListOfFewerThanFiveBytesLeavesThePageAlone) {
+TEST_P(Run, ListOfFewerThanFiveBytesLeavesThePageAlone) {
   const std::string old_page = "an older page\0with every byte\xFF"s;
   for (const std::string& list : {""s, "a"s, "a.gi"s, "\r\n\r\n"s}) {
     for (bool page_exists : {false, true}) {
@@ -153,15 +209,15 @@ TEST_F(Run, ListOfFewerThanFiveBytesLeavesThePageAlone) {
   }
 }
 
-TEST_F(Run, ListOfFiveBytesIsRead) {
+TEST_P(Run, ListOfFiveBytesIsRead) {
   expect_written(run("a.gif"), plain("a.gif"));
 }
 
-TEST_F(Run, FiveEndOfFileMarksGiveTheFooterAlone) {
+TEST_P(Run, FiveEndOfFileMarksGiveTheFooterAlone) {
   expect_written(run("\x1A\x1A\x1A\x1A\x1A"), "");
 }
 
-TEST_F(Run, ExistingPageIsReplacedWhole) {
+TEST_P(Run, ExistingPageIsReplacedWhole) {
   for (std::size_t old_size : {100000u, 3u}) {
     SCOPED_TRACE(old_size);
     dir_.write("mygifs.htm", std::string(old_size, 'o'));
@@ -169,7 +225,7 @@ TEST_F(Run, ExistingPageIsReplacedWhole) {
   }
 }
 
-TEST_F(Run, MissingPageIsCreatedAsAnOrdinaryWritableFile) {
+TEST_P(Run, MissingPageIsCreatedAsAnOrdinaryWritableFile) {
   expect_written(run("a.gif\r\n"), plain("a.gif"));
   const auto status = std::filesystem::status(dir_.path() / "mygifs.htm");
   EXPECT_EQ(status.type(), std::filesystem::file_type::regular);
@@ -177,20 +233,20 @@ TEST_F(Run, MissingPageIsCreatedAsAnOrdinaryWritableFile) {
             std::filesystem::perms::none);
 }
 
-TEST_F(Run, NameOf8181BytesIsTheLongestThatFitsABlock) {
+TEST_P(Run, NameOf8181BytesIsTheLongestThatFitsABlock) {
   const std::string longest(8181, 'n');
   expect_written(run("a.gif\r\n" + longest + "\r\n"), plain("a.gif") + plain(longest));
   EXPECT_EQ(plain(longest).size(), 32765u);
 }
 
-TEST_F(Run, NameOf8182BytesEndsTheRunWithTheEarlierBlocksWritten) {
+TEST_P(Run, NameOf8182BytesEndsTheRunWithTheEarlierBlocksWritten) {
   const RunResult result = run("a.gif\r\n" + std::string(8182, 'n') + "\r\nb.gif\r\n");
   EXPECT_NE(result.output.find("Illegal function call"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("Alla gif-filer"), std::string::npos);
   EXPECT_EQ(dir_.read("mygifs.htm"), plain("a.gif"));  // no footer either
 }
 
-TEST_F(Run, NamesAreEncodedForTheBrowser) {
+TEST_P(Run, NamesAreEncodedForTheBrowser) {
   struct EncodingCase {
     std::string line;  // as it stands in the list
     std::string attribute;
@@ -237,16 +293,16 @@ TEST_F(Run, NamesAreEncodedForTheBrowser) {
   expect_written(run(list), entries);
 }
 
-TEST_F(Run, ArgumentsAreIgnored) {
-  const RunResult result = run("a.gif\r\n", {PIXPAGE_BINARY, "--help", "-x", "other.txt"});
+TEST_P(Run, ArgumentsAreIgnored) {
+  const RunResult result = run("a.gif\r\n", {"--help", "-x", "other.txt"});
   expect_written(result, plain("a.gif"));
 }
 
 // Output that nobody reads costs nothing: the whole page is written and the run ends normally.
-TEST_F(Run, ClosedOutputStillWritesTheWholePage) {
+TEST_P(Run, ClosedOutputStillWritesTheWholePage) {
   dir_.write("giffar.txt", "a.gif\r\nb.gif\r\n");
   before_ = local_date();
-  const RunResult result = run_with_closed_output(dir_.path());
+  const RunResult result = run_with_closed_output(dir_.path(), command());
   after_ = local_date();
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 0);
@@ -254,14 +310,15 @@ TEST_F(Run, ClosedOutputStillWritesTheWholePage) {
   EXPECT_EQ(dir_.read("giffar.txt"), "a.gif\r\nb.gif\r\n");
 }
 
-TEST_F(Run, OutputToAFileHoldsTheMessageLineAlone) {
+TEST_P(Run, OutputToAFileHoldsTheMessageLineAlone) {
   struct OutputCase {
     std::string list;
     std::string output;
   };
   for (const OutputCase& c : {OutputCase{"a.gif\r\n", kPageWritten}, OutputCase{"a", kNoFiles}}) {
     SCOPED_TRACE(c.list);
-    const RunResult result = run(c.list, {"/bin/sh", "-c", "exec \"$0\" >out.txt", PIXPAGE_BINARY});
+    dir_.write("giffar.txt", c.list);
+    const RunResult result = run_argv(in_shell("exec \"$@\" >out.txt"));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(dir_.read("out.txt"), c.output);
@@ -270,11 +327,11 @@ TEST_F(Run, OutputToAFileHoldsTheMessageLineAlone) {
 
 // Files the tool opens must not take the place of a closed standard handle, or the message
 // line would land in the page.
-TEST_F(Run, ClosedStandardHandlesLeaveThePageIntact) {
+TEST_P(Run, ClosedStandardHandlesLeaveThePageIntact) {
   for (const std::string closing : {"<&- >&-", "<&- >&- 2>&-", ">&- 2>&-"}) {
     SCOPED_TRACE(closing);
-    const RunResult result =
-        run("a.gif\r\n", {"/bin/sh", "-c", "exec \"$0\" " + closing, PIXPAGE_BINARY});
+    dir_.write("giffar.txt", "a.gif\r\n");
+    const RunResult result = run_argv(in_shell("exec \"$@\" " + closing));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.output, "");
     expect_page(plain("a.gif"));
@@ -282,17 +339,19 @@ TEST_F(Run, ClosedStandardHandlesLeaveThePageIntact) {
 }
 
 // A directory in place of the list is no list: the run ends before the page is touched.
-TEST_F(Run, ListThatIsADirectoryLeavesThePageAlone) {
+TEST_P(Run, ListThatIsADirectoryLeavesThePageAlone) {
   std::filesystem::create_directory(dir_.path() / "giffar.txt");
   dir_.write("mygifs.htm", "old page");
-  const RunResult result = run_in(dir_.path());
-  EXPECT_NE(result.output.find("File not found"), std::string::npos) << result.output;
+  const RunResult result = run_here();
+  // Windows refuses to open a directory as a file with "access denied".
+  const char* text = GetParam().windows ? "Path/File access error" : "File not found";
+  EXPECT_NE(result.output.find(text), std::string::npos) << result.output;
   EXPECT_EQ(dir_.read("mygifs.htm"), "old page");
 }
 
 // A page that leads to the list, by a symbolic or a hard link, would empty the list it is made
 // from; the run refuses it and leaves the list whole.
-TEST_F(Run, PageThatIsTheListIsRefused) {
+TEST_P(Run, PageThatIsTheListIsRefused) {
   const std::string list = "a.gif\r\nb.gif\r\n";
   for (bool symbolic : {true, false}) {
     SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
@@ -309,30 +368,35 @@ TEST_F(Run, PageThatIsTheListIsRefused) {
   }
 }
 
+// Cases of one system only.
+class RunOnLinux : public Run {};
+
 // A directory whose full name is longer than PATH_MAX is as good a place as any other. The
-// shell makes it and goes there one level at a time, then copies the page back up.
-TEST_F(Run, DirectoryWithALongNameIsAPlaceLikeAnyOther) {
+// shell makes it and goes there one level at a time, then copies the page back up. (Windows
+// holds a current directory of at most MAX_PATH characters: no program starts in one longer.)
+TEST_P(RunOnLinux, DirectoryWithALongNameIsAPlaceLikeAnyOther) {
   const std::string script =
       "top=$(pwd); level=$(printf '%0200d' 0); i=0\n"
       "while [ $i -lt 25 ]; do mkdir $level && cd -P $level || exit 99; i=$((i + 1)); done\n"
       "printf 'a.gif\\r\\n' > giffar.txt\n"
-      "\"$0\"; status=$?\n"
+      "\"$@\"; status=$?\n"
       "cp mygifs.htm \"$top/mygifs.htm\"\n"
       "cd \"$top\" && rm -rf $level\n"
       "exit $status\n";
-  before_ = local_date();
-  const RunResult result = run_in(dir_.path(), {"/bin/sh", "-c", script, PIXPAGE_BINARY});
-  after_ = local_date();
+  const RunResult result = run_argv(in_shell(script));
   expect_written(result, plain("a.gif"));
 }
 
-TEST(RunWithoutList, MissingListLeavesNoPage) {
-  TempDir dir;
-  const RunResult result = run_in(dir.path());
+TEST_P(Run, MissingListLeavesNoPage) {
+  const RunResult result = run_here();
+  EXPECT_EQ(result.exit_status, 53);
   EXPECT_NE(result.output.find("File not found"), std::string::npos) << result.output;
-  EXPECT_FALSE(dir.exists("mygifs.htm"));
-  EXPECT_FALSE(dir.exists("giffar.txt"));
+  EXPECT_FALSE(dir_.exists("mygifs.htm"));
+  EXPECT_FALSE(dir_.exists("giffar.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tools, Run, ::testing::ValuesIn(tools()), tool_name);
+INSTANTIATE_TEST_SUITE_P(Tools, RunOnLinux, ::testing::Values(tools().front()), tool_name);
 
 }  // namespace
 }  // namespace pixpage::testing

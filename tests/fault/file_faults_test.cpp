@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,23 +43,59 @@ const std::map<int, std::string> kTexts{
     {76, "Path not found"},
 };
 
-// What one errno means in each situation of a run. Opening the page for reading and writing is
-// special: access refused falls back to less access, and a missing page is created.
-struct ErrnoClass {
-  int err;
+// How a failed open of the page for reading and writing goes on: access refused falls back to
+// less access, and a missing page is created.
+enum class PageOpen { kFails, kFallsBack, kCreates };
+
+// What one system error code means in each situation of a run. For a code that falls back,
+// open_page is the number once every access has been refused.
+struct CodeClass {
+  int code;
+  PageOpen page_open;
   int open_list, open_page, create_page, seek, read, write, close;
 };
 
-const std::vector<ErrnoClass> kClasses{
-    {ENOENT, 53, 0, 75, 63, 75, 75, 75},       {ENOTDIR, 76, 76, 76, 63, 75, 75, 75},
-    {EACCES, 75, 0, 75, 63, 75, 75, 75},       {ETXTBSY, 70, 70, 70, 63, 70, 70, 70},
-    {EISDIR, 53, 75, 75, 63, 75, 75, 75},      {ENOSPC, 53, 75, 67, 63, 75, 61, 75},
-    {EMFILE, 53, 75, 75, 63, 75, 75, 75},      {EROFS, 70, 70, 70, 70, 70, 70, 70},
-    {ENXIO, 68, 68, 68, 68, 68, 68, 68},       {ENOMEDIUM, 71, 71, 71, 71, 71, 71, 71},
-    {EMEDIUMTYPE, 72, 72, 72, 72, 72, 72, 72}, {EIO, 57, 57, 57, 57, 57, 25, 57},
-    {ESPIPE, 53, 75, 75, 63, 75, 63, 75},      {ENOMEM, 7, 7, 7, 63, 75, 75, 75},
-    {EBADF, 53, 75, 75, 63, 75, 75, 75},
+#if defined(_WIN32)
+// GetLastError codes, by their documented values.
+const std::vector<CodeClass> kClasses{
+    {2, PageOpen::kCreates, 53, 0, 75, 63, 75, 75, 75},      // file not found
+    {3, PageOpen::kFails, 76, 76, 76, 63, 75, 75, 75},       // path not found
+    {5, PageOpen::kFallsBack, 75, 75, 75, 63, 75, 75, 75},   // access denied
+    {32, PageOpen::kFallsBack, 70, 70, 70, 63, 70, 70, 70},  // sharing violation
+    {33, PageOpen::kFallsBack, 70, 70, 70, 63, 70, 70, 70},  // lock violation
+    {112, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 75},     // disk full
+    {82, PageOpen::kFails, 53, 75, 67, 63, 75, 75, 75},      // cannot make the entry
+    {39, PageOpen::kFails, 53, 75, 75, 63, 75, 61, 75},      // handle disk full
+    {4, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},       // too many open files
+    {19, PageOpen::kFails, 70, 70, 70, 70, 70, 70, 70},      // write-protected
+    {20, PageOpen::kFails, 68, 68, 68, 68, 68, 68, 68},      // unknown unit
+    {21, PageOpen::kFails, 71, 71, 71, 71, 71, 71, 71},      // not ready
+    {26, PageOpen::kFails, 72, 72, 72, 72, 72, 72, 72},      // unknown media type
+    {29, PageOpen::kFails, 25, 25, 25, 25, 25, 25, 25},      // write fault
+    {23, PageOpen::kFails, 57, 57, 57, 57, 57, 57, 57},      // CRC error
+    {31, PageOpen::kFails, 57, 57, 57, 57, 57, 57, 57},      // general failure
+    {8, PageOpen::kFails, 7, 7, 7, 63, 75, 75, 75},          // not enough memory
+    {6, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},       // invalid handle
 };
+#else
+const std::vector<CodeClass> kClasses{
+    {ENOENT, PageOpen::kCreates, 53, 0, 75, 63, 75, 75, 75},
+    {ENOTDIR, PageOpen::kFails, 76, 76, 76, 63, 75, 75, 75},
+    {EACCES, PageOpen::kFallsBack, 75, 75, 75, 63, 75, 75, 75},
+    {ETXTBSY, PageOpen::kFails, 70, 70, 70, 63, 70, 70, 70},
+    {EISDIR, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},
+    {ENOSPC, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 75},
+    {EMFILE, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},
+    {EROFS, PageOpen::kFails, 70, 70, 70, 70, 70, 70, 70},
+    {ENXIO, PageOpen::kFails, 68, 68, 68, 68, 68, 68, 68},
+    {ENOMEDIUM, PageOpen::kFails, 71, 71, 71, 71, 71, 71, 71},
+    {EMEDIUMTYPE, PageOpen::kFails, 72, 72, 72, 72, 72, 72, 72},
+    {EIO, PageOpen::kFails, 57, 57, 57, 57, 57, 25, 57},
+    {ESPIPE, PageOpen::kFails, 53, 75, 75, 63, 75, 63, 75},
+    {ENOMEM, PageOpen::kFails, 7, 7, 7, 63, 75, 75, 75},
+    {EBADF, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},
+};
+#endif
 
 struct Expected {
   int number = 0;              // 0: the run completes
@@ -74,7 +109,7 @@ bool is_page(const LoggedCall& record) {
 }
 
 // The outcome of failing call k (1-based) of `clean`, the calls of a run without faults.
-Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const ErrnoClass& c,
+Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeClass& c,
                 bool persistent, bool page_exists) {
   Expected e{};
   std::size_t page_open_call = 0;  // 1-based, the call that opened the page
@@ -104,10 +139,10 @@ Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const Errno
         break;
       }
       e.step = 0x50;
-      if (c.err == EACCES) {
+      if (c.page_open == PageOpen::kFallsBack) {
         // Write-only access is tried next; it finds the page, or finds that there is none.
-        e.number = persistent || !page_exists ? 75 : 0;
-      } else if (c.err == ENOENT) {
+        e.number = persistent ? c.open_page : !page_exists ? 75 : 0;
+      } else if (c.page_open == PageOpen::kCreates) {
         // Created instead: an existing page is in the way, or the creation fails too.
         e.number = persistent || page_exists ? 75 : 0;
       } else {
@@ -184,16 +219,16 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
     ASSERT_EQ(page_of(clean_files), full_page(kNames));
     const std::vector<LoggedCall> clean = clean_files.log;
 
-    for (const ErrnoClass& c : kClasses) {
+    for (const CodeClass& c : kClasses) {
       for (bool persistent : {false, true}) {
         for (std::size_t k = 1; k <= clean.size(); ++k) {
-          SCOPED_TRACE(std::string(page_exists ? "page exists, " : "no page yet, ") +
-                       std::strerror(c.err) + (persistent ? ", from call " : ", call ") +
+          SCOPED_TRACE(std::string(page_exists ? "page exists, " : "no page yet, ") + "code " +
+                       std::to_string(c.code) + (persistent ? ", from call " : ", call ") +
                        std::to_string(k) + " of " + std::to_string(clean.size()));
           MemoryFileSystem files = make_files(page_exists);
           const int failing = static_cast<int>(k);
           files.fault = [&](Call, int n) {
-            return n == failing || (persistent && n > failing) ? c.err : 0;
+            return n == failing || (persistent && n > failing) ? c.code : 0;
           };
           const InProcessResult result = run_in_process(files);
           const Expected e = expect(clean, k, c, persistent, page_exists);

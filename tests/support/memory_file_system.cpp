@@ -1,8 +1,9 @@
 #include "support/memory_file_system.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
+
+#include "support/system_codes.h"
 
 namespace pixpage::testing {
 namespace {
@@ -20,7 +21,7 @@ class MemoryFile final : public platform::File {
 
   platform::IoResult read(std::span<char> buffer) override {
     if (int err = owner_.next_fault(Call::kRead, path_, buffer.size())) return {0, err};
-    if (access_ == platform::Access::kWriteOnly) return {0, EBADF};
+    if (access_ == platform::Access::kWriteOnly) return {0, code::kWrongAccess};
     const std::size_t left = entry_.bytes.size() - std::min(entry_.bytes.size(), position_);
     const std::size_t n = std::min({buffer.size(), left, owner_.max_read});
     std::copy_n(entry_.bytes.data() + position_, n, buffer.data());
@@ -33,14 +34,14 @@ class MemoryFile final : public platform::File {
     std::int64_t base = 0;
     if (whence == platform::Whence::kCurrent) base = static_cast<std::int64_t>(position_);
     if (whence == platform::Whence::kEnd) base = static_cast<std::int64_t>(entry_.bytes.size());
-    if (base + offset < 0) return {0, EINVAL};
+    if (base + offset < 0) return {0, code::kBadPosition};
     position_ = static_cast<std::size_t>(base + offset);
     return {base + offset, 0};
   }
 
   platform::IoResult write_at(std::string_view data, std::int64_t offset) override {
     if (int err = owner_.next_fault(Call::kWrite, path_, data.size(), offset)) return {0, err};
-    if (access_ == platform::Access::kReadOnly) return {0, EBADF};
+    if (access_ == platform::Access::kReadOnly) return {0, code::kWrongAccess};
     const auto at = static_cast<std::size_t>(offset);
     const std::size_t room = owner_.max_file_size - std::min(owner_.max_file_size, at);
     data = data.substr(0, room);
@@ -48,7 +49,7 @@ class MemoryFile final : public platform::File {
       try {
         entry_.bytes.resize(at + data.size());
       } catch (const std::bad_alloc&) {
-        return {0, ENOSPC};  // the memory that stands for the disk is full
+        return {0, code::kDiskFull};  // the memory that stands for the disk is full
       }
     }
     std::copy(data.begin(), data.end(), entry_.bytes.begin() + static_cast<std::ptrdiff_t>(at));
@@ -90,16 +91,17 @@ std::vector<LoggedCall> MemoryFileSystem::calls_of(Call call, std::string_view p
 platform::OpenResult MemoryFileSystem::open(std::string_view path, platform::Access access) {
   if (int err = next_fault(Call::kOpen, path)) return {nullptr, err};
   auto found = files.find(path);
-  if (found == files.end()) return {nullptr, ENOENT};
+  if (found == files.end()) return {nullptr, code::kNoSuchFile};
   MemoryEntry& entry = found->second;
   const bool wants_write = access != platform::Access::kReadOnly;
   const bool wants_read = access != platform::Access::kWriteOnly;
-  if ((wants_write && !entry.writable) || (wants_read && !entry.readable)) return {nullptr, EACCES};
+  if ((wants_write && !entry.writable) || (wants_read && !entry.readable))
+    return {nullptr, code::kAccessDenied};
   if (wants_write) entry.bytes.clear();
   try {
     return {std::make_unique<MemoryFile>(*this, found->first, entry, access), 0};
   } catch (const std::bad_alloc&) {
-    return {nullptr, ENOMEM};  // as the real file system reports it
+    return {nullptr, code::kNoMemory};  // as the real file system reports it
   }
 }
 
@@ -107,12 +109,12 @@ platform::OpenResult MemoryFileSystem::create(std::string_view path) {
   if (int err = next_fault(Call::kCreate, path)) return {nullptr, err};
   try {
     auto [where, made] = files.try_emplace(std::string{path});
-    if (!made) return {nullptr, EEXIST};
+    if (!made) return {nullptr, code::kFileExists};
     return {std::make_unique<MemoryFile>(*this, where->first, where->second,
                                          platform::Access::kReadWrite),
             0};
   } catch (const std::bad_alloc&) {
-    return {nullptr, ENOMEM};
+    return {nullptr, code::kNoMemory};
   }
 }
 

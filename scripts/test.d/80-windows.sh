@@ -1,0 +1,65 @@
+# The Windows build under Wine: pixpage.exe and the in-process tests cross-built with mingw-w64
+# (scripts/build-windows), then the unit and fault tests run as a Windows program and the
+# end-to-end table of the Linux tests run against pixpage.exe. Wine gets a prefix of its own in
+# the build folder and no display; its server is started once, kept warm for the runs, and
+# stopped at the end.
+windows_dir=$repo_root/build-windows
+
+# wine PROGRAM ARGS...: a GoogleTest program under Wine. Its report goes where run_gtest asks:
+# a Windows program takes a path without a drive letter as relative, and Wine's drive Z: is /.
+wine_gtest() {
+  local args=() arg
+  for arg in "$@"; do
+    case $arg in
+      --gtest_output=json:/*) arg=--gtest_output=json:Z:${arg#--gtest_output=json:} ;;
+    esac
+    args+=("$arg")
+  done
+  wine "${args[@]}"
+}
+
+windows_tests() {
+  echo "== windows"
+  if ! need_packages cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64; then
+    echo "windows: skipped, mingw-w64 and Wine are not installed and cannot be installed here"
+    count_result 0 0 1
+    return
+  fi
+  if ! PIXPAGE_WINDOWS_BUILD=$windows_dir "$repo_root/scripts/build-windows" -DPIXPAGE_TESTS=ON; then
+    echo "windows: the cross-build failed"
+    count_result 0 1
+    return
+  fi
+  # The Linux test binary drives pixpage.exe through the end-to-end table.
+  if ! build "$repo_root/build" -DPIXPAGE_TESTS=ON --target pixpage_tests; then
+    echo "windows: the Linux test build failed"
+    count_result 0 1
+    return
+  fi
+
+  export WINEPREFIX=$windows_dir/wineprefix WINEARCH=win64 WINEDEBUG=-all
+  # No .NET or HTML engine to install into the prefix, and no window to show.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # A prefix that another user made cannot be used: make it anew.
+    rm -rf "$WINEPREFIX"
+    if ! wineboot -i >"$windows_dir/wineboot.log" 2>&1 || ! wineserver -w; then
+      cat "$windows_dir/wineboot.log"
+      echo "windows: the Wine prefix could not be made"
+      count_result 0 1
+      return
+    fi
+  fi
+  # A persistent server: without one, every run would start and stop its own.
+  wineserver -p >"$windows_dir/wineserver.log" 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+
+  run_gtest "windows: unit and fault tests under Wine" wine_gtest "$windows_dir/pixpage_tests.exe"
+  PIXPAGE_WINDOWS_EXE=$windows_dir/pixpage.exe run_gtest "windows: end-to-end table under Wine" \
+    "$repo_root/build/pixpage_tests" --gtest_filter='*/wine'
+
+  wineserver -k
+}
+
+windows_tests
