@@ -1,11 +1,9 @@
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <iterator>
 #include <thread>
 
 #include "platform/keyboard.h"
@@ -19,23 +17,9 @@ constexpr unsigned char kEscape = 0x1B;
 // belongs to the same key.
 constexpr std::chrono::milliseconds kSequenceWindow{40};
 
-// The settings to put back if a signal ends the process while the terminal is raw.
-int restore_fd = -1;
-termios restore_settings{};
-
-// Signals whose default action ends the process; a kill or a hang-up during the wait must not
-// leave the terminal without echo.
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
-extern "C" void restore_terminal_and_end(int signal_number) {
-  ::tcsetattr(restore_fd, TCSANOW, &restore_settings);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);  // delivered, with its default action, once the handler returns
-}
-
 // Raw input for as long as it lives: no line editing, no echo, no signal keys, no flow
 // control and no carriage-return translation; a read returns as soon as one byte is there.
-// The settings found are put back when it goes, or when a signal ends the process first.
+// The settings found are put back when it goes, or when a signal ends or stops the process.
 class RawInput {
  public:
   explicit RawInput(int fd) : modes_(fd) {
@@ -45,45 +29,14 @@ class RawInput {
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    restore_fd = fd;
-    restore_settings = *modes_.saved();
-    catch_ending_signals();
     active_ = modes_.apply(raw);
   }
-  // The modes go back before the signals are let go, so that none finds the terminal raw.
-  ~RawInput() {
-    modes_.restore();
-    release_ending_signals();
-  }
-  RawInput(const RawInput&) = delete;
-  RawInput& operator=(const RawInput&) = delete;
 
   bool active() const { return active_; }
 
  private:
-  // Only signals left at their default: one the caller ignores stays ignored.
-  void catch_ending_signals() {
-    struct sigaction restore {};
-    restore.sa_handler = restore_terminal_and_end;
-    sigemptyset(&restore.sa_mask);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      struct sigaction found {};
-      if (::sigaction(kEndingSignals[i], nullptr, &found) != 0 || found.sa_handler != SIG_DFL) {
-        continue;
-      }
-      caught_[i] = ::sigaction(kEndingSignals[i], &restore, nullptr) == 0;
-    }
-  }
-
-  void release_ending_signals() {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      if (caught_[i]) ::signal(kEndingSignals[i], SIG_DFL);
-    }
-  }
-
   TerminalModes modes_;
   bool active_ = false;
-  bool caught_[std::size(kEndingSignals)] = {};
 };
 
 bool read_byte(int fd, unsigned char& byte) {

@@ -5,6 +5,11 @@
 
 namespace pixpage::platform {
 
+// While changed modes are in effect, no signal finds the terminal in them: a signal whose
+// default action ends the process puts the found modes back first and then ends it; a stop
+// puts them back for the shell, and the continue sets the changed modes again (when the
+// process is in the foreground). Signals that the process catches or ignores are left alone.
+// One instance at a time owns this signal handling; an inner one only changes modes.
 class TerminalModes {
  public:
   // Reads the modes of `fd`; saved() is null when `fd` is no terminal.
@@ -25,6 +30,7 @@ class TerminalModes {
   termios saved_{};
   bool found_ = false;
   bool changed_ = false;
+  bool owns_signals_ = false;
 };
 
 }  // namespace pixpage::platform

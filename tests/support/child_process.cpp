@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +24,20 @@ std::optional<std::filesystem::path> find_program(std::string_view name) {
   return std::nullopt;
 }
 
-pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup) {
+namespace {
+
+// The argument vector for execv, made before the fork.
+std::vector<char*> exec_args(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  return args;
+}
+
+}  // namespace
+
+pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup) {
+  std::vector<char*> args = exec_args(argv);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid > 0) return pid;
@@ -42,6 +53,36 @@ pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup)
   }
   if (setup.close >= 0) ::close(setup.close);
   if (!setup.dir.empty() && ::chdir(setup.dir.c_str()) != 0) ::_exit(126);
+  ::execv(args[0], args.data());
+  ::_exit(127);
+}
+
+termios fresh_terminal_modes() {
+  int ours = -1;
+  int theirs = -1;
+  if (::openpty(&ours, &theirs, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty");
+  termios modes{};
+  const int got = ::tcgetattr(theirs, &modes);
+  ::close(ours);
+  ::close(theirs);
+  if (got != 0) throw std::runtime_error("tcgetattr");
+  return modes;
+}
+
+TerminalChild start_on_terminal(const std::vector<std::string>& argv,
+                                const std::filesystem::path& dir, winsize size,
+                                const termios& modes) {
+  std::vector<char*> args = exec_args(argv);
+  termios child_modes = modes;
+  TerminalChild child;
+  child.pid = ::forkpty(&child.terminal, nullptr, &child_modes, &size);
+  if (child.pid < 0) throw std::runtime_error("forkpty");
+  if (child.pid > 0) return child;
+  ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  ::setenv("TERM", "xterm", 1);
   ::execv(args[0], args.data());
   ::_exit(127);
 }

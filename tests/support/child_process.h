@@ -2,7 +2,9 @@
 // streams and current directory chosen, and waiting for it.
 #pragma once
 
+#include <sys/ioctl.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <optional>
@@ -33,6 +35,22 @@ struct RunResult {
   int signal = 0;        // the signal that ended it, if one did
   std::string output;    // standard output and standard error together, when they were read
 };
+
+// The modes a new pseudo-terminal starts with.
+termios fresh_terminal_modes();
+
+// A child on a pseudo-terminal of its own; `terminal` is the test's side of it, from which
+// the test reads what the child writes and types what it reads.
+struct TerminalChild {
+  pid_t pid = -1;
+  int terminal = -1;
+};
+
+// Starts `argv` in `dir` on a new pseudo-terminal of `size` in `modes`, which becomes its
+// controlling terminal and all three of its standard streams; TERM is "xterm".
+TerminalChild start_on_terminal(const std::vector<std::string>& argv,
+                                const std::filesystem::path& dir, winsize size,
+                                const termios& modes);
 
 // Waits for the child `pid` to end and says how it ended.
 RunResult wait_for_child(pid_t pid);

@@ -39,7 +39,8 @@ class TmuxPane {
   void record_output(const std::filesystem::path& file) const;
   // The terminal device of the pane.
   std::filesystem::path terminal() const;
-  // A process that the pane's script started and that runs `program` now, if there is one.
+  // A process that the pane's script started, itself or through others, and that runs
+  // `program` now, if there is one.
   std::optional<pid_t> process_running(const std::filesystem::path& program) const;
 
  private:

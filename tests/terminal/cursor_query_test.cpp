@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -30,23 +29,12 @@ struct PtyRun {
 PtyRun run_on_pty(const std::filesystem::path& dir, winsize size,
                   const std::optional<std::string>& answer) {
   PtyRun run;
-  int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) {
-    ADD_FAILURE() << "forkpty failed";
-    return run;
-  }
-  if (pid == 0) {
-    // Raw output bytes make the expected strings plain: no CR added before each LF.
-    termios modes{};
-    ::tcgetattr(STDIN_FILENO, &modes);
-    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("TERM", "xterm", 1);
-    ::execl(PIXPAGE_BINARY, PIXPAGE_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  // Raw output bytes make the expected strings plain: no CR added before each LF.
+  termios modes = fresh_terminal_modes();
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  const TerminalChild child = start_on_terminal({PIXPAGE_BINARY}, dir, size, modes);
+  const pid_t pid = child.pid;
+  const int master = child.terminal;
   bool answered = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < until) {

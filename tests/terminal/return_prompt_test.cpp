@@ -1,11 +1,14 @@
 // The return prompt on a real terminal: a tmux pane runs the tool in a directory without a
 // list. The tests wait for the tool to block in its read of the key, which it reaches only
 // after the pause and after throwing away the keys typed ahead.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -129,15 +132,69 @@ TEST_F(ReturnPrompt, TheFilesAreClosedBeforeTheWait) {
   expect_terminal_as_before();
 }
 
-// Ended by a signal during the wait, the tool still hands the terminal back as it found it.
+// Ended by a signal during the wait, the tool hands the terminal back as it found it, and the
+// signal then takes effect: the shell sees the process ended by it. Some of these the tool
+// could handle as a request to end; the others it knows nothing of.
 TEST_F(ReturnPrompt, ASignalDuringTheWaitRestoresTheTerminal) {
-  const TmuxPane pane = start_pane(command(""));
+  for (const int signal_number :
+       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGABRT, SIGRTMIN + 1}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    fs::remove(dir_.path() / "leftover");
+    // No core file for SIGQUIT or SIGABRT.
+    const TmuxPane pane = start_pane("ulimit -c 0; " + command(""));
+    ASSERT_TRUE(wait_until([&] { return tool_waits_for_key(pane); }));
+    const std::optional<pid_t> tool = pane.process_running(PIXPAGE_BINARY);
+    ASSERT_TRUE(tool);
+    ASSERT_EQ(::kill(*tool, signal_number), 0);
+    // Not always on a row of its own: the prompt's row ends with the key, not with the signal.
+    const std::string status = "status=" + std::to_string(128 + signal_number);
+    ASSERT_TRUE(wait_until([&] {
+      const std::vector<std::string> rows = pane.rows_in_use();
+      return !rows.empty() && rows.back().ends_with(status);
+    })) << pane.rows_in_use().back();
+    expect_terminal_as_before();
+  }
+}
+
+// The modes of the pane's terminal as the tool sees them.
+termios terminal_modes(const TmuxPane& pane) {
+  termios modes{};
+  const int fd = ::open(pane.terminal().c_str(), O_RDWR | O_NOCTTY);
+  EXPECT_GE(fd, 0) << pane.terminal();
+  EXPECT_EQ(::tcgetattr(fd, &modes), 0);
+  ::close(fd);
+  return modes;
+}
+
+// Stopped during the wait, the tool gives the shell its terminal as it found it; continued in
+// the foreground, it waits for one key without echo again.
+TEST_F(ReturnPrompt, AStopAndAContinueDuringTheWait) {
+  const auto bash = find_program("bash");
+  if (!bash) GTEST_SKIP() << "bash is not installed; the test needs its job control";
+  // An interactive shell, as at the user's prompt: at the stop it reports it and puts its own
+  // terminal modes back; `fg` continues the tool in the foreground once the file `go` is there.
+  const std::string tool = "'" + std::string(PIXPAGE_BINARY) + "'";
+  const TmuxPane pane = start_pane(
+      "stty -g > before; '" + bash->string() + "' --norc -i -c '" + tool +
+      "; echo stopped=$?; stty -g > stopped; while [ ! -e go ]; do sleep 0.02; done; fg; "
+      "echo status=$?'; stty -g > after; sleep 60");
   ASSERT_TRUE(wait_until([&] { return tool_waits_for_key(pane); }));
-  const std::optional<pid_t> tool = pane.process_running(PIXPAGE_BINARY);
-  ASSERT_TRUE(tool);
-  ASSERT_EQ(::kill(*tool, SIGTERM), 0);
-  ASSERT_TRUE(wait_until([&] { return pane.shows("status=143"); })) << pane.rows_in_use().back();
-  expect_terminal_as_before();
+  const std::optional<pid_t> pid = pane.process_running(PIXPAGE_BINARY);
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(::kill(*pid, SIGTSTP), 0);
+  ASSERT_TRUE(wait_until([&] { return pane.shows("stopped=148"); })) << pane.rows_in_use().back();
+  ASSERT_TRUE(wait_until([&] { return dir_.exists("stopped"); }));
+  EXPECT_EQ(dir_.read("stopped"), dir_.read("before"));
+
+  dir_.write("go", "");
+  ASSERT_TRUE(wait_until([&] {
+    const termios modes = terminal_modes(pane);
+    return tool_waits_for_key(pane) && !(modes.c_lflag & (ICANON | ECHO));
+  })) << "not raw again after the continue";
+  pane.send("x");
+  ASSERT_TRUE(wait_until([&] { return pane.shows("status=53"); })) << pane.rows_in_use().back();
+  ASSERT_TRUE(wait_until([&] { return dir_.exists("after"); }));
+  EXPECT_EQ(dir_.read("after"), dir_.read("before"));
 }
 
 TEST_F(ReturnPrompt, NoPromptWhenAStreamIsNotTheTerminal) {
