@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,21 +57,18 @@ class RecordingPage final : public platform::File {
 class RecordingFileSystem final : public platform::FileSystem {
  public:
   RecordingFileSystem(std::string_view list, std::vector<PlanEntry>& plan)
-      : list_(list), plan_(plan) {}
+      : list_(list, plan), page_(plan) {}
   platform::OpenResult open(std::string_view path, platform::Access) override {
-    if (path == pixpage::ListReader::kFileName) {
-      return {std::make_unique<RecordingList>(list_, plan_), 0};
-    }
-    return {std::make_unique<RecordingPage>(plan_), 0};
+    if (path == pixpage::ListReader::kFileName) return {&list_, 0};
+    return {&page_, 0};
   }
-  platform::OpenResult create(std::string_view) override {
-    return {std::make_unique<RecordingPage>(plan_), 0};
-  }
+  platform::OpenResult create(std::string_view) override { return {&page_, 0}; }
   int check_current_directory() override { return 0; }
+  bool is_same_file(const platform::File&, std::string_view) override { return false; }
 
  private:
-  std::string_view list_;
-  std::vector<PlanEntry>& plan_;
+  RecordingList list_;
+  RecordingPage page_;
 };
 
 class SilentConsole final : public pixpage::Console {
@@ -83,6 +80,20 @@ class SilentConsole final : public pixpage::Console {
 class FixedClock final : public platform::Clock {
  public:
   platform::Date today() override { return {2001, 3, 5}; }
+};
+
+// A list whose run fails has no plan to compare with.
+class NoPlan final : public pixpage::FailureHandler {
+ public:
+  explicit NoPlan(const char* list) : list_(list) {}
+  void end_run(const pixpage::Failure& failure) override {
+    std::fprintf(stderr, "%s: the run fails with code %u; no plan for it\n", list_,
+                 static_cast<unsigned>(failure.code));
+    std::exit(1);
+  }
+
+ private:
+  const char* list_;
 };
 
 }  // namespace
@@ -104,13 +115,9 @@ int main(int argc, char** argv) {
   FixedClock clock;
   SilentConsole console;
   pixpage::Driver driver(files, clock, console);
-  try {
-    driver.run();
-  } catch (const pixpage::Failure& failure) {
-    std::fprintf(stderr, "%s: the run fails with code %u; no plan for it\n", argv[1],
-                 static_cast<unsigned>(failure.code));
-    return 1;
-  }
+  NoPlan no_plan(argv[1]);
+  const pixpage::FailureHandlerScope handling(no_plan);
+  driver.run();
 
   std::FILE* out = std::fopen(argv[2], "wb");
   bool ok = out != nullptr &&

@@ -2,7 +2,6 @@
 // people write.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 #include "generator/list_reader.h"
@@ -33,8 +32,9 @@ List make_list(MakeName make_name, std::string_view separator) {
 
 void read_all(benchmark::State& state, const List& list) {
   for (auto _ : state) {
+    MemoryFile file(list.bytes);
     ListReader reader;
-    reader.open(std::make_unique<MemoryFile>(list.bytes));
+    reader.open(file);
     std::int64_t names = 0;
     while (!reader.at_end()) {
       benchmark::DoNotOptimize(reader.read_name());

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -147,12 +146,16 @@ class RecordingFileSystem final : public platform::FileSystem {
     require(path == PageWriter::kFileName, "the page writer opened another file");
     require(access == platform::Access::kReadWrite, "the page was not opened read-write");
     ++opens;
-    return {std::make_unique<RecordingFile>(writes), 0};
+    return {&page_, 0};
   }
   platform::OpenResult create(std::string_view) override {
     broken("the page was created although it exists");
   }
   int check_current_directory() override { return 0; }
+  bool is_same_file(const platform::File&, std::string_view) override { return false; }
+
+ private:
+  RecordingFile page_{writes};
 };
 
 // The page's encoding of a name, written out byte class by byte class.
@@ -293,10 +296,9 @@ bool allowed_reading_error(std::uint16_t code) {
 // the run by returning false.
 template <typename OnName>
 Outcome read_list(std::string_view data, std::uint32_t seed, std::size_t fixed, OnName on_name) {
-  auto owned = std::make_unique<ChunkedFile>(data, seed, fixed);
-  ChunkedFile& file = *owned;
+  ChunkedFile file(data, seed, fixed);
   ListReader reader;
-  reader.open(std::move(owned));
+  reader.open(file);
 
   require(reader.size() == static_cast<std::int64_t>(data.size()), "list size is not the length");
   require(file.position() == 0 && file.reads() == 0, "list size moved the reading");
@@ -378,6 +380,15 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
   writer.close();
   return outcome;
 }
+
+// A raised failure comes back here as a thrown Failure, where the program would have ended.
+class ThrowFailure final : public pixpage::FailureHandler {
+ public:
+  void end_run(const Failure& failure) override { throw failure; }
+};
+
+ThrowFailure throw_failure;
+const pixpage::FailureHandlerScope throwing(throw_failure);
 
 }  // namespace
 

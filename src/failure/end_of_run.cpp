@@ -1,7 +1,6 @@
 #include "failure/end_of_run.h"
 
 #include "failure/catalogue.h"
-#include "failure/exit_status.h"
 #include "failure/report.h"
 
 namespace pixpage {
@@ -18,11 +17,7 @@ bool shows_return_prompt(const Failure& failure, platform::ConsoleFlags flags) {
 
 int end_failed_run(const Failure& failure, const FailedRunEnd& end) {
   write_report(failure, end.output);
-  try {
-    end.close_open_files();
-  } catch (const Failure&) {
-    // The run has been reported once; a file that will not close changes nothing now.
-  }
+  end.close_open_files();
   if (shows_return_prompt(failure, end.flags) && end.keyboard.can_wait()) {
     end.output(kLineEnd);
     end.output(*catalogue::lookup(catalogue::kHitAnyKey));

@@ -1,5 +1,5 @@
 // What happens after a failure has been raised: the report, the open files closed, the return
-// prompt at the console, and the exit status.
+// prompt at the console, and the exit status a run ends with.
 #pragma once
 
 #include <chrono>
@@ -7,10 +7,20 @@
 
 #include "failure/failure.h"
 #include "failure/function_ref.h"
-#include "platform/console_flags.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 
 namespace pixpage {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitStartupFailure = 1;
+inline constexpr int kExitLowLevelStartupError = 255;
+
+// A caller can tell a failed run from a good one: the status is the error number, or 1 for a
+// failure of the start-up checks.
+constexpr int exit_status_for(const Failure& failure) {
+  return failure.code < error::kFirstStartupCode ? failure.code : kExitStartupFailure;
+}
 
 // Keys that arrive within this time after the prompt was printed were typed before the user
 // could read it; they are thrown away.
@@ -22,7 +32,7 @@ struct FailedRunEnd {
   FunctionRef<void(std::string_view)> output;
   platform::ConsoleFlags flags;
   platform::Keyboard& keyboard;
-  // Closes whatever the run left open, keeping what was written and reporting nothing.
+  // Closes whatever the run left open, keeping what was written and raising nothing.
   FunctionRef<void()> close_open_files;
 };
 

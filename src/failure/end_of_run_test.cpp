@@ -81,13 +81,5 @@ TEST(EndOfRun, ABackgroundJobGetsNoPrompt) {
   EXPECT_EQ(status, 53);
 }
 
-TEST(EndOfRun, AFailingCloseAfterTheReportPrintsNothingMore) {
-  Events events;
-  const int status = end_run(events, {error::kFileNotFound, Step::kOpenList}, {false, false},
-                             [] { raise_failure(error::kPathFileAccess, Step::kClosePage); });
-  EXPECT_EQ(events.log, kNotFound);
-  EXPECT_EQ(status, 53);
-}
-
 }  // namespace
 }  // namespace pixpage

@@ -1,5 +1,6 @@
-// How every operation of the run reports a failure: one exception, thrown by raise_failure and
-// caught once, at the top of the program.
+// How every operation of the run reports a failure: raise_failure hands it to the end of the run
+// that the program top registered, which reports it and ends the process. Nothing is thrown, so
+// a run that has no memory left still ends with its report.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +54,32 @@ struct Failure {
   Step step;
 };
 
-// Abandons the operation in progress; no step of the run follows.
+// What a raised failure is handed to.
+class FailureHandler {
+ public:
+  // Ends the run for `failure` and does not return to the caller of raise_failure.
+  virtual void end_run(const Failure& failure) = 0;
+
+ protected:
+  ~FailureHandler() = default;
+};
+
+// Makes `handler` the one that raise_failure calls while this object lives; the one before it
+// comes back when it goes.
+class FailureHandlerScope {
+ public:
+  explicit FailureHandlerScope(FailureHandler& handler);
+  ~FailureHandlerScope();
+  FailureHandlerScope(const FailureHandlerScope&) = delete;
+  FailureHandlerScope& operator=(const FailureHandlerScope&) = delete;
+
+ private:
+  FailureHandler* previous_;
+};
+
+// Abandons the operation in progress and hands the failure to the current handler; no step of
+// the run follows. With no handler, or one that returns, the process is aborted: there is no
+// one to report to.
 [[noreturn]] void raise_failure(std::uint16_t code, Step step);
 
 }  // namespace pixpage

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "failure/failure.h"
+
 namespace pixpage {
 
 // The situation a call failed in; the same errno can mean different things in each.
@@ -24,6 +26,11 @@ std::uint16_t translate_critical_error(FileCall call, int err);
 // The error number for `err` in `call`: a device condition first, then a sharing or lock
 // conflict, then what the call itself means.
 std::uint16_t translate_file_call_error(FileCall call, int err);
+
+// Raises the failure that `err` stands for in `call`, at `step`.
+[[noreturn]] inline void raise_file_failure(FileCall call, int err, Step step) {
+  raise_failure(translate_file_call_error(call, err), step);
+}
 
 // Whether a failure to open the page means that it does not exist yet and is to be created.
 bool page_open_creates(int err);

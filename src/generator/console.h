@@ -16,6 +16,9 @@ class Console {
   virtual void write_line(std::string_view text) = 0;
   // Text written afterwards has this foreground; the background stays.
   virtual void set_colour(int foreground) = 0;
+  // Hands the device back as it was found, as far as this console changed it; safe to call
+  // more than once. A console that changes nothing about its device has nothing to do.
+  virtual void restore() {}
 };
 
 }  // namespace pixpage

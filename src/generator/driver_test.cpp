@@ -3,40 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "support/memory_file_system.h"
 #include "support/page_blocks.h"
+#include "support/run_doubles.h"
 
 namespace pixpage {
 namespace {
 
 using testing::Call;
 using testing::entry_block;
+using testing::FixedClock;
 using testing::footer_block;
 using testing::MemoryFileSystem;
+using testing::RecordingConsole;
 
 constexpr platform::Date kDay{1999, 12, 31};
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::Date today() override { return kDay; }
-};
-
-// Records what reaches the console, lines and colour changes in their order.
-class RecordingConsole final : public Console {
- public:
-  void write_line(std::string_view text) override { events.push_back("line " + std::string{text}); }
-  void set_colour(int foreground) override {
-    events.push_back("colour " + std::to_string(foreground));
-  }
-  std::vector<std::string> events;
-};
-
-const std::vector<std::string> kClosing = {"colour 14", "line " + std::string{kClosingMessage},
-                                           "colour 7"};
-const std::vector<std::string> kEmpty = {"line " + std::string{kEmptyListMessage}};
+const std::string kClosing = "[colour 14]" + std::string{kClosingMessage} + "\n[colour 7]";
+const std::string kEmpty = std::string{kEmptyListMessage} + "\n";
 
 struct RunFixture {
   explicit RunFixture(std::string list) { fs.files["giffar.txt"].bytes = std::move(list); }
@@ -55,8 +43,9 @@ struct RunFixture {
   }
 
   MemoryFileSystem fs;
-  FixedClock clock;
-  RecordingConsole console;
+  FixedClock clock{kDay};
+  std::string lines;  // what reached the console
+  RecordingConsole console{lines};
   Driver driver{fs, clock, console};
 };
 
@@ -66,7 +55,7 @@ TEST(Driver, NamesBecomeBlocksThenTheFooterThenTheClosingMessage) {
   f.run();
   EXPECT_EQ(f.fs.files["mygifs.htm"].bytes,
             entry_block("a.gif") + entry_block("b.gif") + footer_block(kDay));
-  EXPECT_EQ(f.console.events, kClosing);
+  EXPECT_EQ(f.lines, kClosing);
   // The page is opened once the list has passed its size test, and closed before the list.
   EXPECT_LT(f.first(Call::kSeek, "giffar.txt"), f.first(Call::kOpen, "mygifs.htm"));
   EXPECT_LT(f.first(Call::kOpen, "mygifs.htm"), f.first(Call::kRead, "giffar.txt"));
@@ -83,7 +72,7 @@ TEST(Driver, ListOfFewerThanFiveBytesNeverTouchesThePage) {
       RunFixture f(list);
       if (page_exists) f.fs.files["mygifs.htm"].bytes = "old page";
       f.run();
-      EXPECT_EQ(f.console.events, kEmpty);  // the colour is never changed
+      EXPECT_EQ(f.lines, kEmpty);  // the colour is never changed
       EXPECT_FALSE(f.page_touched());
       EXPECT_EQ(f.fs.files.count("mygifs.htm"), page_exists ? 1u : 0u);
       if (page_exists) {
@@ -110,12 +99,13 @@ TEST(Driver, ListOfFiveBytesIsRead) {
     RunFixture f(c.list);
     f.run();
     EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, c.page);
-    EXPECT_EQ(f.console.events, kClosing);
+    EXPECT_EQ(f.lines, kClosing);
   }
 }
 
 // A failure leaves the page with the blocks written so far, no footer and no message; the
-// files are closed afterwards.
+// files are closed afterwards, and a close that fails then raises nothing: the run has been
+// reported once.
 TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
   RunFixture f("a.gif\r\n  ");
   try {
@@ -125,16 +115,19 @@ TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
     EXPECT_EQ(failure.code, error::kInputPastEnd);
   }
   EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
-  EXPECT_TRUE(f.console.events.empty());
+  EXPECT_TRUE(f.lines.empty());
   EXPECT_EQ(f.fs.open_files, 2);
-  f.driver.close_after_failure();
+  f.fs.fault = [](Call call, int) { return call == Call::kClose ? EIO : 0; };
+  f.driver.close_after_failure();  // a failure raised here would come back as an exception
+  EXPECT_EQ(f.fs.calls_of(Call::kClose).size(), 2u);
   EXPECT_EQ(f.fs.open_files, 0);
 }
 
 TEST(Driver, MissingListFailsBeforeThePage) {
   MemoryFileSystem fs;
-  FixedClock clock;
-  RecordingConsole console;
+  FixedClock clock{kDay};
+  std::string lines;
+  RecordingConsole console{lines};
   Driver driver{fs, clock, console};
   try {
     driver.run();
@@ -144,7 +137,7 @@ TEST(Driver, MissingListFailsBeforeThePage) {
     EXPECT_EQ(failure.step, Step::kOpenList);
   }
   EXPECT_TRUE(fs.files.empty());
-  EXPECT_TRUE(console.events.empty());
+  EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

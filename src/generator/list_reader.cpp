@@ -29,38 +29,35 @@ constexpr auto kQuotedStops = stops_of(std::string_view{"\"\0\x1A", 3});
 
 void ListReader::open(platform::FileSystem& files) {
   if (int err = files.check_current_directory()) {
-    raise_failure(translate_file_call_error(FileCall::kCurrentDirectory, err), Step::kOpenList);
+    raise_file_failure(FileCall::kCurrentDirectory, err, Step::kOpenList);
   }
   platform::OpenResult opened = files.open(kFileName, platform::Access::kReadOnly);
   if (!opened.file) {
-    raise_failure(translate_file_call_error(FileCall::kOpenList, opened.error), Step::kOpenList);
+    raise_file_failure(FileCall::kOpenList, opened.error, Step::kOpenList);
   }
-  open(std::move(opened.file));
+  open(*opened.file);
 }
 
-void ListReader::open(std::unique_ptr<platform::File> file) {
-  file_ = std::move(file);
+void ListReader::open(platform::File& file) {
+  file_ = &file;
   valid_ = next_ = 0;
   end_seen_ = false;
 }
 
 std::int64_t ListReader::size() {
   const platform::IoResult here = file_->seek(0, platform::Whence::kCurrent);
-  if (!here.ok())
-    raise_failure(translate_file_call_error(FileCall::kSeek, here.error), Step::kListSize);
+  if (!here.ok()) raise_file_failure(FileCall::kSeek, here.error, Step::kListSize);
   const platform::IoResult end = file_->seek(0, platform::Whence::kEnd);
-  if (!end.ok())
-    raise_failure(translate_file_call_error(FileCall::kSeek, end.error), Step::kListSize);
+  if (!end.ok()) raise_file_failure(FileCall::kSeek, end.error, Step::kListSize);
   const platform::IoResult back = file_->seek(here.value, platform::Whence::kStart);
-  if (!back.ok())
-    raise_failure(translate_file_call_error(FileCall::kSeek, back.error), Step::kListSize);
+  if (!back.ok()) raise_file_failure(FileCall::kSeek, back.error, Step::kListSize);
   return end.value;
 }
 
 int ListReader::refill_and_take(Step step) {
   if (end_seen_) return kEndOfData;
   const platform::IoResult got = file_->read(buffer_);
-  if (!got.ok()) raise_failure(translate_file_call_error(FileCall::kRead, got.error), step);
+  if (!got.ok()) raise_file_failure(FileCall::kRead, got.error, step);
   if (got.value == 0) {
     end_seen_ = true;
     return kEndOfData;
@@ -172,13 +169,13 @@ std::string_view ListReader::trimmed_name() const {
 
 void ListReader::close() {
   const int err = file_->close();
-  file_.reset();
-  if (err) raise_failure(translate_file_call_error(FileCall::kClose, err), Step::kCloseList);
+  file_ = nullptr;
+  if (err) raise_file_failure(FileCall::kClose, err, Step::kCloseList);
 }
 
 void ListReader::release() {
   if (file_) file_->close();
-  file_.reset();
+  file_ = nullptr;
 }
 
 }  // namespace pixpage

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -20,8 +19,8 @@ class ListReader {
 
   // Opens the list file for reading; it must exist and is never created or written.
   void open(platform::FileSystem& files);
-  // Adopts a file that is already open, for callers that supply their own.
-  void open(std::unique_ptr<platform::File> file);
+  // Adopts a file that is already open, for callers that supply their own; the reader closes it.
+  void open(platform::File& file);
 
   // The size of the file in bytes, without moving the read position.
   std::int64_t size();
@@ -33,9 +32,8 @@ class ListReader {
   // Releases the file after a failure has been reported, without reporting anything more.
   void release();
 
-  bool is_open() const { return file_ != nullptr; }
   // The open list file, or null.
-  const platform::File* file() const { return file_.get(); }
+  const platform::File* file() const { return file_; }
 
  private:
   static constexpr int kEndOfData = -1;
@@ -66,7 +64,7 @@ class ListReader {
 
   static constexpr unsigned char kEndOfFileMark = 0x1A;
 
-  std::unique_ptr<platform::File> file_;
+  platform::File* file_ = nullptr;  // open until close or release
   std::array<char, kBlockSize> buffer_{};
   std::size_t valid_ = 0;
   std::size_t next_ = 0;

@@ -7,7 +7,7 @@ namespace pixpage {
 
 void PageWriter::open(platform::FileSystem& files, const platform::File* keep) {
   if (int err = files.check_current_directory()) {
-    raise_failure(translate_file_call_error(FileCall::kCurrentDirectory, err), Step::kOpenPage);
+    raise_file_failure(FileCall::kCurrentDirectory, err, Step::kOpenPage);
   }
   // Emptying the page would destroy the list it is about to be made from.
   if (keep != nullptr && files.is_same_file(*keep, kFileName)) {
@@ -17,8 +17,7 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep) {
   if (!opened.file && page_open_creates(opened.error)) {
     opened = files.create(kFileName);
     if (!opened.file) {
-      raise_failure(translate_file_call_error(FileCall::kCreatePage, opened.error),
-                    Step::kOpenPage);
+      raise_file_failure(FileCall::kCreatePage, opened.error, Step::kOpenPage);
     }
   }
   // A page we may not both read and write is still opened with what access we have; a page
@@ -30,9 +29,9 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep) {
     opened = files.open(kFileName, platform::Access::kReadOnly);
   }
   if (!opened.file) {
-    raise_failure(translate_file_call_error(FileCall::kOpenPage, opened.error), Step::kOpenPage);
+    raise_file_failure(FileCall::kOpenPage, opened.error, Step::kOpenPage);
   }
-  file_ = std::move(opened.file);
+  file_ = opened.file;
   position_ = 1;
 }
 
@@ -66,13 +65,13 @@ void PageWriter::write_block(std::string_view block, Step step) {
 
 void PageWriter::close() {
   const int err = file_->close();
-  file_.reset();
-  if (err) raise_failure(translate_file_call_error(FileCall::kClose, err), Step::kClosePage);
+  file_ = nullptr;
+  if (err) raise_file_failure(FileCall::kClose, err, Step::kClosePage);
 }
 
 void PageWriter::release() {
   if (file_) file_->close();
-  file_.reset();
+  file_ = nullptr;
 }
 
 }  // namespace pixpage

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -32,7 +31,7 @@ class PageWriter {
  private:
   void write_block(std::string_view block, Step step);
 
-  std::unique_ptr<platform::File> file_;
+  platform::File* file_ = nullptr;  // open until close or release
   std::int64_t position_ = 1;
   // Each block is built here and written from here; it holds nothing from one block to the next.
   BlockBuffer block_;

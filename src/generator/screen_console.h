@@ -32,7 +32,7 @@ class ScreenConsole final : public Console {
   // Hands the terminal back with its own colours when this console changed them. The scroll
   // region is never left set, and the cursor stays where the last line end put it. Safe to
   // call more than once; a later message line sets its colour again.
-  void restore();
+  void restore() override;
 
  private:
   void start();

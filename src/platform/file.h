@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -26,14 +25,17 @@ class File {
   // Hands `data` to the system at `offset`, continuing after short counts; `value` is the
   // number of bytes stored, which is less than data.size() only when a write made no progress.
   virtual IoResult write_at(std::string_view data, std::int64_t offset) = 0;
-  // Returns the errno of a failing close, else 0. The file is released either way.
+  // Returns the errno of a failing close, else 0. The file is released either way, and its
+  // object goes back to the file system that opened it.
   virtual int close() = 0;
 };
 
 enum class Access { kReadOnly, kReadWrite, kWriteOnly };
 
+// A file system keeps the objects of its open files in storage of its own, so that opening a
+// file takes nothing from the heap. The opener uses the file until it closes it.
 struct OpenResult {
-  std::unique_ptr<File> file;
+  File* file = nullptr;  // null when the open failed
   int error = 0;
 };
 
@@ -47,15 +49,10 @@ class FileSystem {
   // 0 when the current directory can be found out, else the errno.
   virtual int check_current_directory() = 0;
   // Whether `path` leads to the very file that `file` has open, through a link or by its name.
-  // A file system without links has nothing to find.
-  virtual bool is_same_file(const File& file, std::string_view path) {
-    (void)file;
-    (void)path;
-    return false;
-  }
+  virtual bool is_same_file(const File& file, std::string_view path) = 0;
 };
 
 // The real file system, relative paths resolved against the current directory.
-FileSystem& posix_file_system();
+FileSystem& system_file_system();
 
 }  // namespace pixpage::platform

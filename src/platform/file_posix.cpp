@@ -6,22 +6,31 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <new>
-#include <string>
 
 #include "platform/file.h"
+#include "platform/file_slots.h"
+#include "platform/system_path.h"
 
 namespace pixpage::platform {
 namespace {
 
+using PosixPath = SystemPath<PATH_MAX>;
+
+// One of the file system's slots for an open file; free while it holds no descriptor.
 class PosixFile final : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile() = default;
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
+
+  bool is_free() const { return fd_ < 0; }
+  void adopt(int fd) {
+    fd_ = fd;
+    info_known_ = false;
+  }
 
   IoResult read(std::span<char> buffer) override {
     for (;;) {
@@ -71,62 +80,13 @@ class PosixFile final : public File {
   }
 
  private:
-  int fd_;
+  int fd_ = -1;
   struct stat info_ {};
   bool info_known_ = false;
 };
 
-OpenResult open_with(std::string_view path, int flags, mode_t mode = 0) {
-  // No memory for the path or the file's record is reported like the system's own ENOMEM.
-  try {
-    const std::string name{path};
-    for (;;) {
-      const int fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
-      if (fd < 0 && errno == EINTR) continue;
-      if (fd < 0) return {nullptr, errno};
-      auto file = std::unique_ptr<PosixFile>(new (std::nothrow) PosixFile(fd));
-      if (!file) {
-        ::close(fd);
-        return {nullptr, ENOMEM};
-      }
-      return {std::move(file), 0};
-    }
-  } catch (const std::bad_alloc&) {
-    return {nullptr, ENOMEM};
-  }
-}
-
-// Opening for reading alone succeeds on a directory; report it as the other accesses do.
-OpenResult open_for_reading(std::string_view path) {
-  OpenResult opened = open_with(path, O_RDONLY);
-  if (!opened.file) return opened;
-  auto& file = static_cast<PosixFile&>(*opened.file);
-  struct stat info {};
-  if (::fstat(file.fd(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return {nullptr, EISDIR};
-    file.set_info(info);  // kept, so that the file need not be asked again
-  }
-  return opened;
-}
-
-// A closed standard handle would be taken by the next file opened, and what is written to
-// that handle would land in the file. /dev/null takes the place of every closed one first.
-void keep_standard_handles_taken() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int null_fd = ::open("/dev/null", O_RDWR);
-      if (null_fd >= 0 && null_fd != fd) {
-        ::dup2(null_fd, fd);
-        ::close(null_fd);
-      }
-    }
-  }
-}
-
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() { keep_standard_handles_taken(); }
-
   OpenResult open(std::string_view path, Access access) override {
     switch (access) {
       case Access::kReadOnly:
@@ -153,9 +113,9 @@ class PosixFileSystem final : public FileSystem {
       known = &open_info;
     }
     struct stat path_info {};
-    const std::string name{path};
-    return ::stat(name.c_str(), &path_info) == 0 && known->st_dev == path_info.st_dev &&
-           known->st_ino == path_info.st_ino;
+    const PosixPath name{path};
+    return name.c_str() != nullptr && ::stat(name.c_str(), &path_info) == 0 &&
+           known->st_dev == path_info.st_dev && known->st_ino == path_info.st_ino;
   }
 
   int check_current_directory() override {
@@ -169,11 +129,45 @@ class PosixFileSystem final : public FileSystem {
     std::free(name);
     return 0;
   }
+
+ private:
+  OpenResult open_with(std::string_view path, int flags, mode_t mode = 0) {
+    PosixFile* const slot = slots_.free_slot();
+    // As the system says when a process has used up its descriptors.
+    if (slot == nullptr) return {nullptr, EMFILE};
+    const PosixPath name{path};
+    if (name.c_str() == nullptr) return {nullptr, ENAMETOOLONG};
+    for (;;) {
+      const int fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+      if (fd < 0 && errno == EINTR) continue;
+      if (fd < 0) return {nullptr, errno};
+      slot->adopt(fd);
+      return {slot, 0};
+    }
+  }
+
+  // Opening for reading alone succeeds on a directory; report it as the other accesses do.
+  OpenResult open_for_reading(std::string_view path) {
+    OpenResult opened = open_with(path, O_RDONLY);
+    if (!opened.file) return opened;
+    auto& file = static_cast<PosixFile&>(*opened.file);
+    struct stat info {};
+    if (::fstat(file.fd(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) {
+        file.close();
+        return {nullptr, EISDIR};
+      }
+      file.set_info(info);  // kept, so that the file need not be asked again
+    }
+    return opened;
+  }
+
+  FileSlots<PosixFile> slots_;
 };
 
 }  // namespace
 
-FileSystem& posix_file_system() {
+FileSystem& system_file_system() {
   static PosixFileSystem instance;
   return instance;
 }

@@ -1,10 +1,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <new>
-#include <string>
 
 #include "platform/file.h"
+#include "platform/file_slots.h"
+#include "platform/system_path.h"
 
 namespace pixpage::platform {
 namespace {
@@ -17,9 +17,12 @@ int last_error() {
 // out: a program that holds it without sharing is what makes an open fail.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+using Win32Path = SystemPath<MAX_PATH>;
+
+// One of the file system's slots for an open file; free while it holds no handle.
 class Win32File final : public File {
  public:
-  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  Win32File() = default;
   ~Win32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
   }
@@ -72,39 +75,12 @@ class Win32File final : public File {
   }
 
   HANDLE handle() const { return handle_; }
+  bool is_free() const { return handle_ == INVALID_HANDLE_VALUE; }
+  void adopt(HANDLE handle) { handle_ = handle; }
 
  private:
-  HANDLE handle_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
-
-OpenResult adopt(HANDLE handle) {
-  if (handle == INVALID_HANDLE_VALUE) return {nullptr, last_error()};
-  auto file = std::unique_ptr<Win32File>(new (std::nothrow) Win32File(handle));
-  if (!file) {
-    ::CloseHandle(handle);
-    return {nullptr, ERROR_NOT_ENOUGH_MEMORY};
-  }
-  return {std::move(file), 0};
-}
-
-OpenResult open_with(std::string_view path, DWORD access, DWORD disposition) {
-  try {
-    const std::string name{path};
-    return adopt(::CreateFileA(name.c_str(), access, kShareAll, nullptr, disposition,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  } catch (const std::bad_alloc&) {
-    return {nullptr, ERROR_NOT_ENOUGH_MEMORY};
-  }
-}
-
-// Opens an existing file for writing and empties it.
-OpenResult open_emptied(std::string_view path, DWORD access) {
-  OpenResult opened = open_with(path, access, OPEN_EXISTING);
-  if (!opened.file) return opened;
-  const HANDLE handle = static_cast<Win32File&>(*opened.file).handle();
-  if (!::SetEndOfFile(handle)) return {nullptr, last_error()};
-  return opened;
-}
 
 class Win32FileSystem final : public FileSystem {
  public:
@@ -130,7 +106,8 @@ class Win32FileSystem final : public FileSystem {
     if (open == nullptr) return false;
     BY_HANDLE_FILE_INFORMATION known{};
     if (!::GetFileInformationByHandle(open->handle(), &known)) return false;
-    const std::string name{path};
+    const Win32Path name{path};
+    if (name.c_str() == nullptr) return false;
     // No access asked: this only looks at the file, and opens even what others hold.
     const HANDLE other = ::CreateFileA(name.c_str(), 0, kShareAll | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -149,11 +126,39 @@ class Win32FileSystem final : public FileSystem {
     // A longer name than the buffer holds is reported by its length, which is no failure.
     return ::GetCurrentDirectoryA(sizeof buffer, buffer) != 0 ? 0 : last_error();
   }
+
+ private:
+  OpenResult open_with(std::string_view path, DWORD access, DWORD disposition) {
+    Win32File* const slot = slots_.free_slot();
+    // As the system says when a process has used up its handles.
+    if (slot == nullptr) return {nullptr, ERROR_TOO_MANY_OPEN_FILES};
+    const Win32Path name{path};
+    if (name.c_str() == nullptr) return {nullptr, ERROR_FILENAME_EXCED_RANGE};
+    const HANDLE handle = ::CreateFileA(name.c_str(), access, kShareAll, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {nullptr, last_error()};
+    slot->adopt(handle);
+    return {slot, 0};
+  }
+
+  // Opens an existing file for writing and empties it.
+  OpenResult open_emptied(std::string_view path, DWORD access) {
+    OpenResult opened = open_with(path, access, OPEN_EXISTING);
+    if (!opened.file) return opened;
+    if (!::SetEndOfFile(static_cast<Win32File&>(*opened.file).handle())) {
+      const int err = last_error();
+      opened.file->close();
+      return {nullptr, err};
+    }
+    return opened;
+  }
+
+  FileSlots<Win32File> slots_;
 };
 
 }  // namespace
 
-FileSystem& posix_file_system() {
+FileSystem& system_file_system() {
   static Win32FileSystem instance;
   return instance;
 }

@@ -1,11 +1,27 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/process.h"
 
 namespace pixpage::platform {
+namespace {
+
+bool is_controlling_terminal(int fd) {
+  if (!::isatty(fd)) return false;
+  const pid_t session = ::tcgetsid(fd);
+  return session >= 0 && session == ::getsid(0);
+}
+
+}  // namespace
+
+ConsoleFlags detect_console_flags() {
+  return {is_controlling_terminal(STDIN_FILENO), is_controlling_terminal(STDOUT_FILENO)};
+}
 
 void write_standard_output(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -16,9 +32,25 @@ void write_standard_output(std::string_view bytes) {
   }
 }
 
+void take_closed_standard_handles() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null_fd = ::open("/dev/null", O_RDWR);
+      if (null_fd >= 0 && null_fd != fd) {
+        ::dup2(null_fd, fd);
+        ::close(null_fd);
+      }
+    }
+  }
+}
+
 void ignore_write_signals() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void end_process(int status) {
+  std::exit(status);
 }
 
 }  // namespace pixpage::platform

@@ -1,8 +1,27 @@
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/process.h"
 
 namespace pixpage::platform {
+namespace {
+
+// A character device is not yet the console (NUL and the serial ports are character devices
+// too); only the console's own handles have a console mode.
+bool is_console(DWORD which) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  if (::GetFileType(handle) != FILE_TYPE_CHAR) return false;
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+ConsoleFlags detect_console_flags() {
+  return {is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE)};
+}
 
 void write_standard_output(std::string_view bytes) {
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
@@ -17,8 +36,16 @@ void write_standard_output(std::string_view bytes) {
   }
 }
 
+// A file opened later never becomes a standard handle on Windows: a missing one stays missing,
+// and writes to it are dropped.
+void take_closed_standard_handles() {}
+
 // A closed pipe or a full disk already comes back from WriteFile as an error: no signal ends
 // a Windows process for it.
 void ignore_write_signals() {}
+
+void end_process(int status) {
+  std::exit(status);
+}
 
 }  // namespace pixpage::platform

@@ -1,93 +1,99 @@
-// Memory running out at each allocation of a run in turn: while the run's storage is set up
-// and when a file is opened (7, "Out of memory"). The reader's name and the writer's block live
-// in storage of their own, so reading a name and building a block cannot run out of memory.
+// Runs with every allocation refused from their first step on. The program's top, the driver,
+// the open files, the reader's name and the writer's block all live in storage of their own, so
+// a good run completes exactly and a failing one prints its whole report and closes its files,
+// without asking the heap for anything.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <functional>
+#include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "fault/failing_allocator.h"
 #include "fault/in_process_run.h"
 #include "support/memory_file_system.h"
+#include "support/system_codes.h"
 
 namespace pixpage::testing {
 namespace {
 
+// The report and the return prompt that follows it at the console.
+std::string reported(std::string_view text, std::string_view step) {
+  return "\r\n" + std::string{text} + " in module PIXPAGE  at address 5049:" + std::string{step} +
+         "\r\n\r\nHit any key to return to system\r\n";
+}
+const std::string kOldPage = "an older page";
+const std::vector<std::string> kNames{"a.gif", "my pic.gif", "c.gif"};
+const std::string kList = "a.gif\r\nmy pic.gif\r\nc.gif\r\n";
+
 struct Scenario {
+  std::string what;
+  bool list_exists;
   std::string list;
-  std::vector<std::string> names;
+  MemoryFileSystem::Fault fault;
+  int status;
+  std::string output;
+  std::string page;
 };
 
-// With names and without: a page of the footer alone builds no entry block first.
-const std::vector<Scenario> kScenarios{
-    {"a.gif\r\nmy pic.gif\r\nc.gif\r\n", {"a.gif", "my pic.gif", "c.gif"}},
-    {"\x1a\x1a\x1a\x1a\x1a", {}},
-};
+// Whether an allocation made now is refused. Called through a volatile pointer, so that the
+// compiler cannot leave the allocation out.
+bool allocation_refused() {
+  void* (*volatile allocate)(std::size_t) = &::operator new;
+  try {
+    ::operator delete(allocate(1));
+    return false;
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+}
 
-TEST(AllocationFaults, EachAllocationOfARunFailedInTurn) {
-  for (bool persistent : {false, true}) {
-    std::set<std::pair<int, std::string>> seen;  // exit status and step of every failure
-    for (const Scenario& scenario : kScenarios) {
-      const std::vector<std::string> blocks = entry_blocks(scenario.names);
-      const std::string& list = scenario.list;
-      bool completed = false;
-      for (long k = 1; !completed && k < 1000; ++k) {
-        SCOPED_TRACE((persistent ? "from allocation " : "allocation ") + std::to_string(k) +
-                     " with " + std::to_string(scenario.names.size()) + " names");
-        MemoryFileSystem files;
-        files.record_calls = false;  // keeping the log would allocate too
-        files.files["giffar.txt"].bytes = list;
-        files.files["mygifs.htm"].bytes = "an older page";
-        // Room for the whole page, so that only the program's own allocations are counted.
-        files.files["mygifs.htm"].bytes.reserve(4096);
-        InProcessResult result;
-        bool fired = false;
-        {
-          FailingAllocations failing(k, persistent);
-          run_in_process(files, result);
-          fired = failing.fired();
-        }
-        EXPECT_EQ(files.files["giffar.txt"].bytes, list);
-        EXPECT_EQ(files.open_files, 0);
-        if (!fired) {
-          completed = true;
-          EXPECT_EQ(result.exit_status, 0);
-          EXPECT_EQ(files.files["mygifs.htm"].bytes, full_page(scenario.names));
-          continue;
-        }
-        const auto report = parse_report(result.output);
-        ASSERT_TRUE(report) << result.output;
-        EXPECT_EQ(report->group, "5049");
-        EXPECT_EQ(report->after, "\r\nHit any key to return to system\r\n");
-        EXPECT_EQ(result.open_files_at_key_wait, 0);
-        ASSERT_TRUE(report->text == "Out of memory" || report->text == "Out of string space")
-            << report->text;
-        const std::string step = report->step;
-        const int status = report->text == "Out of memory" ? 7 : 14;
-        EXPECT_EQ(result.exit_status, status);
-        seen.insert({status, step});
+// The second write of the page fails, whichever call of the run it is.
+MemoryFileSystem::Fault second_write_fails() {
+  return [writes = 0](Call call, int) mutable {
+    return call == Call::kWrite && ++writes == 2 ? code::kDiskFull : 0;
+  };
+}
 
-        const std::string& page = files.files["mygifs.htm"].bytes;
-        if (step == "0001" || step == "0010") {
-          EXPECT_EQ(page, "an older page");  // not opened yet
-        } else if (step == "0050") {
-          EXPECT_EQ(page, "");  // emptied, nothing written
-        } else {
-          // Whole blocks only: the entry blocks before the one being built.
-          std::string expected;
-          for (std::size_t i = 0; expected.size() < page.size() && i < blocks.size(); ++i) {
-            expected += blocks[i];
-          }
-          EXPECT_EQ(page, expected);
-        }
-      }
-      EXPECT_TRUE(completed);
+TEST(AllocationFaults, ARunWithEveryAllocationRefusedCompletesOrReports) {
+  const std::vector<Scenario> scenarios{
+      {"names", true, kList, nullptr, 0, "", full_page(kNames)},
+      {"the footer alone", true, "\x1a\x1a\x1a\x1a\x1a", nullptr, 0, "", full_page({})},
+      {"no list", false, "", nullptr, 53, reported("File not found", "0010"), kOldPage},
+      {"a full disk", true, kList, second_write_fails(), 61, reported("Disk full", "0060"),
+       entry_blocks(kNames)[0]},
+  };
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(s.what);
+    MemoryFileSystem files;
+    files.record_calls = false;  // keeping the log would allocate
+    if (s.list_exists) files.files["giffar.txt"].bytes = s.list;
+    files.files["mygifs.htm"].bytes = kOldPage;
+    // Room for the whole page, so that the memory standing for the disk needs no more.
+    files.files["mygifs.htm"].bytes.reserve(4096);
+    files.fault = s.fault;
+    InProcessResult result;
+    bool fired = false;
+    bool refused = false;
+    {
+      FailingAllocations failing(1, true);
+      run_in_process(files, result);
+      fired = failing.fired();
+      // The refusal is real: an allocation in the run would have been refused as well.
+      refused = allocation_refused();
     }
-    // Every place where memory can run out was reached.
-    const std::set<std::pair<int, std::string>> places{{7, "0001"}, {7, "0010"}, {7, "0050"}};
-    EXPECT_EQ(seen, places);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(fired) << "the run asked the heap for memory";
+    EXPECT_EQ(result.exit_status, s.status);
+    EXPECT_EQ(result.output, s.output);
+    EXPECT_EQ(files.files["mygifs.htm"].bytes, s.page);
+    if (s.list_exists) {
+      EXPECT_EQ(files.files["giffar.txt"].bytes, s.list);
+    }
+    EXPECT_EQ(files.open_files, 0);
+    if (s.status != 0) {
+      EXPECT_EQ(result.open_files_at_key_wait, 0);
+    }
   }
 }
 

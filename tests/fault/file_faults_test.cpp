@@ -21,7 +21,7 @@ const std::string kList = "a.gif\r\nmy pic.gif\r\n\"c,d.gif\"\r\n";
 const std::vector<std::string> kNames{"a.gif", "my pic.gif", "c,d.gif"};
 const std::string kOldPage = "an older page";
 constexpr std::string_view kClosingLine =
-    "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.\n";
+    "[colour 14]Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.\n[colour 7]";
 constexpr std::string_view kPrompt = "\r\nHit any key to return to system\r\n";
 
 const std::map<int, std::string> kTexts{
@@ -171,12 +171,10 @@ Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeC
   return e;
 }
 
-MemoryFileSystem make_files(bool page_exists) {
-  MemoryFileSystem files;
+void add_files(MemoryFileSystem& files, bool page_exists) {
   files.files[std::string{kListName}].bytes = kList;
   if (page_exists) files.files[std::string{kPageName}].bytes = kOldPage;
   files.max_read = 7;  // several reads, some of them in the middle of a name
-  return files;
 }
 
 std::string page_of(const MemoryFileSystem& files) {
@@ -213,7 +211,8 @@ void check_report(const std::string& output, const Expected& e) {
 
 TEST(FileFaults, EveryCallOfARunFailedInTurn) {
   for (bool page_exists : {true, false}) {
-    MemoryFileSystem clean_files = make_files(page_exists);
+    MemoryFileSystem clean_files;
+    add_files(clean_files, page_exists);
     clean_files.record_calls = true;
     ASSERT_EQ(run_in_process(clean_files).exit_status, 0);
     ASSERT_EQ(page_of(clean_files), full_page(kNames));
@@ -225,7 +224,8 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           SCOPED_TRACE(std::string(page_exists ? "page exists, " : "no page yet, ") + "code " +
                        std::to_string(c.code) + (persistent ? ", from call " : ", call ") +
                        std::to_string(k) + " of " + std::to_string(clean.size()));
-          MemoryFileSystem files = make_files(page_exists);
+          MemoryFileSystem files;
+          add_files(files, page_exists);
           const int failing = static_cast<int>(k);
           files.fault = [&](Call, int n) {
             return n == failing || (persistent && n > failing) ? c.code : 0;
@@ -262,7 +262,8 @@ TEST(FileFaults, AFullDiskKeepsTheBlocksWrittenAndThePartThatFitted) {
   for (std::size_t size : {std::size_t{0}, std::size_t{10}, entries[0].size(),
                            entries[0].size() + 1, full.size() - 1}) {
     SCOPED_TRACE(size);
-    MemoryFileSystem files = make_files(true);
+    MemoryFileSystem files;
+    add_files(files, true);
     files.max_file_size = size;
     const InProcessResult result = run_in_process(files);
     EXPECT_EQ(result.exit_status, 61);

@@ -1,38 +1,15 @@
 #include "fault/in_process_run.h"
 
-#include <memory>
-
 #include "failure/end_of_run.h"
-#include "failure/exit_status.h"
-#include "failure/failure.h"
-#include "failure/startup.h"
-#include "generator/console.h"
-#include "generator/driver.h"
+#include "program.h"
 #include "support/page_blocks.h"
+#include "support/run_doubles.h"
 
 namespace pixpage::testing {
 namespace {
 
 constexpr platform::Date kDate{2001, 3, 5};
 constexpr std::size_t kRoom = 4096;
-
-class FixedClock final : public platform::Clock {
- public:
-  platform::Date today() override { return kDate; }
-};
-
-class RecordingConsole final : public Console {
- public:
-  explicit RecordingConsole(std::string& lines) : lines_(lines) {}
-  void write_line(std::string_view text) override {
-    lines_ += text;
-    lines_ += '\n';
-  }
-  void set_colour(int) override {}
-
- private:
-  std::string& lines_;
-};
 
 class CountingKeyboard final : public platform::Keyboard {
  public:
@@ -46,6 +23,11 @@ class CountingKeyboard final : public platform::Keyboard {
  private:
   const MemoryFileSystem& files_;
   InProcessResult& result_;
+};
+
+// What the process double throws to come back to the test where the program would end.
+struct ProcessEnded {
+  int status;
 };
 
 }  // namespace
@@ -62,23 +44,17 @@ InProcessResult run_in_process(MemoryFileSystem& files) {
 }
 
 void run_in_process(MemoryFileSystem& files, InProcessResult& result) {
-  FixedClock clock;
+  FixedClock clock(kDate);
   RecordingConsole console(result.console);
   CountingKeyboard keyboard(files, result);
-  std::unique_ptr<Driver> driver;
+  const auto output = [&](std::string_view bytes) { result.output += bytes; };
+  const auto end_process = [](int status) { throw ProcessEnded{status}; };
   try {
-    run_startup_checks([&] { driver = std::make_unique<Driver>(files, clock, console); });
-    driver->run();
-    result.exit_status = kExitSuccess;
-  } catch (const Failure& failure) {
     // Both streams the console, so a run failure shows the prompt: counted in key_waits.
     result.exit_status =
-        end_failed_run(failure, {[&](std::string_view bytes) { result.output += bytes; },
-                                 {true, true},
-                                 keyboard,
-                                 [&] {
-                                   if (driver) driver->close_after_failure();
-                                 }});
+        run_program({files, clock, {true, true}, console, keyboard, output, end_process});
+  } catch (const ProcessEnded& ended) {
+    result.exit_status = ended.status;
   }
 }
 

@@ -1,5 +1,5 @@
-// A whole run in this process: the real driver over a memory file system, ended the way the
-// program ends a failed run, with everything it prints recorded.
+// A whole run in this process: the program's own top over a memory file system, with everything
+// it prints recorded and its end of the process brought back to the test.
 #pragma once
 
 #include <optional>
@@ -23,8 +23,8 @@ struct InProcessResult {
   int open_files_at_key_wait = -1;  // files still open when the return prompt waited
 };
 
-// Runs the program's steps from the start-up checks to the exit status. Nothing here allocates
-// once the run has begun, so that allocation faults land only in the program's own code.
+// Runs the program from the start-up checks to the exit status. Nothing here allocates once the
+// run has begun, so that allocation faults land only in the program's own code.
 InProcessResult run_in_process(MemoryFileSystem& files);
 // The same into a result made beforehand.
 void run_in_process(MemoryFileSystem& files, InProcessResult& result);

@@ -6,72 +6,59 @@
 #include "support/system_codes.h"
 
 namespace pixpage::testing {
-namespace {
 
-class MemoryFile final : public platform::File {
- public:
-  MemoryFile(MemoryFileSystem& owner, std::string_view path, MemoryEntry& entry,
-             platform::Access access)
-      : owner_(owner), path_(path), entry_(entry), access_(access) {
-    ++owner_.open_files;
-  }
-  ~MemoryFile() override {
-    if (open_) --owner_.open_files;
-  }
+MemoryFile::MemoryFile(MemoryFileSystem& owner, std::string_view path, MemoryEntry& entry,
+                       platform::Access access)
+    : owner_(owner), path_(path), entry_(entry), access_(access) {
+  ++owner_.open_files;
+}
 
-  platform::IoResult read(std::span<char> buffer) override {
-    if (int err = owner_.next_fault(Call::kRead, path_, buffer.size())) return {0, err};
-    if (access_ == platform::Access::kWriteOnly) return {0, code::kWrongAccess};
-    const std::size_t left = entry_.bytes.size() - std::min(entry_.bytes.size(), position_);
-    const std::size_t n = std::min({buffer.size(), left, owner_.max_read});
-    std::copy_n(entry_.bytes.data() + position_, n, buffer.data());
-    position_ += n;
-    return {static_cast<std::int64_t>(n), 0};
-  }
+MemoryFile::~MemoryFile() {
+  if (open_) --owner_.open_files;
+}
 
-  platform::IoResult seek(std::int64_t offset, platform::Whence whence) override {
-    if (int err = owner_.next_fault(Call::kSeek, path_)) return {0, err};
-    std::int64_t base = 0;
-    if (whence == platform::Whence::kCurrent) base = static_cast<std::int64_t>(position_);
-    if (whence == platform::Whence::kEnd) base = static_cast<std::int64_t>(entry_.bytes.size());
-    if (base + offset < 0) return {0, code::kBadPosition};
-    position_ = static_cast<std::size_t>(base + offset);
-    return {base + offset, 0};
-  }
+platform::IoResult MemoryFile::read(std::span<char> buffer) {
+  if (int err = owner_.next_fault(Call::kRead, path_, buffer.size())) return {0, err};
+  if (access_ == platform::Access::kWriteOnly) return {0, code::kWrongAccess};
+  const std::size_t left = entry_.bytes.size() - std::min(entry_.bytes.size(), position_);
+  const std::size_t n = std::min({buffer.size(), left, owner_.max_read});
+  std::copy_n(entry_.bytes.data() + position_, n, buffer.data());
+  position_ += n;
+  return {static_cast<std::int64_t>(n), 0};
+}
 
-  platform::IoResult write_at(std::string_view data, std::int64_t offset) override {
-    if (int err = owner_.next_fault(Call::kWrite, path_, data.size(), offset)) return {0, err};
-    if (access_ == platform::Access::kReadOnly) return {0, code::kWrongAccess};
-    const auto at = static_cast<std::size_t>(offset);
-    const std::size_t room = owner_.max_file_size - std::min(owner_.max_file_size, at);
-    data = data.substr(0, room);
-    if (!data.empty() && entry_.bytes.size() < at + data.size()) {
-      try {
-        entry_.bytes.resize(at + data.size());
-      } catch (const std::bad_alloc&) {
-        return {0, code::kDiskFull};  // the memory that stands for the disk is full
-      }
+platform::IoResult MemoryFile::seek(std::int64_t offset, platform::Whence whence) {
+  if (int err = owner_.next_fault(Call::kSeek, path_)) return {0, err};
+  std::int64_t base = 0;
+  if (whence == platform::Whence::kCurrent) base = static_cast<std::int64_t>(position_);
+  if (whence == platform::Whence::kEnd) base = static_cast<std::int64_t>(entry_.bytes.size());
+  if (base + offset < 0) return {0, code::kBadPosition};
+  position_ = static_cast<std::size_t>(base + offset);
+  return {base + offset, 0};
+}
+
+platform::IoResult MemoryFile::write_at(std::string_view data, std::int64_t offset) {
+  if (int err = owner_.next_fault(Call::kWrite, path_, data.size(), offset)) return {0, err};
+  if (access_ == platform::Access::kReadOnly) return {0, code::kWrongAccess};
+  const auto at = static_cast<std::size_t>(offset);
+  const std::size_t room = owner_.max_file_size - std::min(owner_.max_file_size, at);
+  data = data.substr(0, room);
+  if (!data.empty() && entry_.bytes.size() < at + data.size()) {
+    try {
+      entry_.bytes.resize(at + data.size());
+    } catch (const std::bad_alloc&) {
+      return {0, code::kDiskFull};  // the memory that stands for the disk is full
     }
-    std::copy(data.begin(), data.end(), entry_.bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    return {static_cast<std::int64_t>(data.size()), 0};
   }
+  std::copy(data.begin(), data.end(), entry_.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  return {static_cast<std::int64_t>(data.size()), 0};
+}
 
-  int close() override {
-    if (open_) --owner_.open_files;
-    open_ = false;
-    return owner_.next_fault(Call::kClose, path_);
-  }
-
- private:
-  MemoryFileSystem& owner_;
-  std::string_view path_;  // the key of the entry, which lives as long as the file system
-  MemoryEntry& entry_;
-  platform::Access access_;
-  std::size_t position_ = 0;
-  bool open_ = true;
-};
-
-}  // namespace
+int MemoryFile::close() {
+  if (open_) --owner_.open_files;
+  open_ = false;
+  return owner_.next_fault(Call::kClose, path_);
+}
 
 int MemoryFileSystem::next_fault(Call call, std::string_view path, std::size_t size,
                                  std::int64_t offset) {
@@ -98,11 +85,7 @@ platform::OpenResult MemoryFileSystem::open(std::string_view path, platform::Acc
   if ((wants_write && !entry.writable) || (wants_read && !entry.readable))
     return {nullptr, code::kAccessDenied};
   if (wants_write) entry.bytes.clear();
-  try {
-    return {std::make_unique<MemoryFile>(*this, found->first, entry, access), 0};
-  } catch (const std::bad_alloc&) {
-    return {nullptr, code::kNoMemory};  // as the real file system reports it
-  }
+  return open_entry(found->first, entry, access);
 }
 
 platform::OpenResult MemoryFileSystem::create(std::string_view path) {
@@ -110,9 +93,7 @@ platform::OpenResult MemoryFileSystem::create(std::string_view path) {
   try {
     auto [where, made] = files.try_emplace(std::string{path});
     if (!made) return {nullptr, code::kFileExists};
-    return {std::make_unique<MemoryFile>(*this, where->first, where->second,
-                                         platform::Access::kReadWrite),
-            0};
+    return open_entry(where->first, where->second, platform::Access::kReadWrite);
   } catch (const std::bad_alloc&) {
     return {nullptr, code::kNoMemory};
   }
@@ -120,6 +101,23 @@ platform::OpenResult MemoryFileSystem::create(std::string_view path) {
 
 int MemoryFileSystem::check_current_directory() {
   return next_fault(Call::kCheckDirectory);
+}
+
+bool MemoryFileSystem::is_same_file(const platform::File& file, std::string_view path) {
+  const auto* open = dynamic_cast<const MemoryFile*>(&file);
+  const auto found = files.find(path);
+  return open != nullptr && found != files.end() && &open->entry() == &found->second;
+}
+
+platform::OpenResult MemoryFileSystem::open_entry(std::string_view path, MemoryEntry& entry,
+                                                  platform::Access access) {
+  for (std::optional<MemoryFile>& slot : slots_) {
+    if (!slot || !slot->is_open()) {
+      slot.emplace(*this, path, entry, access);
+      return {&*slot, 0};
+    }
+  }
+  return {nullptr, code::kTooManyOpenFiles};
 }
 
 }  // namespace pixpage::testing

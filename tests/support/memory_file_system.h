@@ -2,10 +2,11 @@
 // call can be made to fail with a chosen errno, and every call is counted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,34 @@ struct LoggedCall {
   std::string path;         // the file the call was about; empty for the directory check
   std::size_t size = 0;     // bytes asked for by a read, handed over by a write
   std::int64_t offset = 0;  // where a write was to land
+};
+
+class MemoryFileSystem;
+
+// An open file of a MemoryFileSystem: reads and writes go straight to its entry.
+class MemoryFile final : public platform::File {
+ public:
+  MemoryFile(MemoryFileSystem& owner, std::string_view path, MemoryEntry& entry,
+             platform::Access access);
+  ~MemoryFile() override;
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  platform::IoResult read(std::span<char> buffer) override;
+  platform::IoResult seek(std::int64_t offset, platform::Whence whence) override;
+  platform::IoResult write_at(std::string_view data, std::int64_t offset) override;
+  int close() override;
+
+  bool is_open() const { return open_; }
+  const MemoryEntry& entry() const { return entry_; }
+
+ private:
+  MemoryFileSystem& owner_;
+  std::string_view path_;  // the key of the entry, which lives as long as the file system
+  MemoryEntry& entry_;
+  platform::Access access_;
+  std::size_t position_ = 0;
+  bool open_ = true;
 };
 
 class MemoryFileSystem final : public platform::FileSystem {
@@ -53,6 +82,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::OpenResult open(std::string_view path, platform::Access access) override;
   platform::OpenResult create(std::string_view path) override;
   int check_current_directory() override;
+  // The entry that `path` names is the one the file has open; a memory file system has no
+  // links.
+  bool is_same_file(const platform::File& file, std::string_view path) override;
 
   // Counts and logs the call and returns the errno it must fail with, or 0.
   int next_fault(Call call, std::string_view path = {}, std::size_t size = 0,
@@ -60,6 +92,14 @@ class MemoryFileSystem final : public platform::FileSystem {
 
   // The logged calls of one kind, optionally only those on `path`.
   std::vector<LoggedCall> calls_of(Call call, std::string_view path = {}) const;
+
+ private:
+  // Opens the entry in a free slot, as the real file system does, so that opening a file
+  // allocates nothing; EMFILE when every slot holds an open file.
+  platform::OpenResult open_entry(std::string_view path, MemoryEntry& entry,
+                                  platform::Access access);
+
+  std::array<std::optional<MemoryFile>, 8> slots_;
 };
 
 }  // namespace pixpage::testing

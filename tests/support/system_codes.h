@@ -12,13 +12,14 @@
 namespace pixpage::testing::code {
 
 #if defined(_WIN32)
-inline constexpr int kNoSuchFile = 2;     // ERROR_FILE_NOT_FOUND
-inline constexpr int kAccessDenied = 5;   // ERROR_ACCESS_DENIED
-inline constexpr int kWrongAccess = 5;    // a read or write that the handle's access excludes
-inline constexpr int kBadPosition = 131;  // ERROR_NEGATIVE_SEEK
-inline constexpr int kNoMemory = 8;       // ERROR_NOT_ENOUGH_MEMORY
-inline constexpr int kFileExists = 80;    // ERROR_FILE_EXISTS
-inline constexpr int kDiskFull = 112;     // ERROR_DISK_FULL
+inline constexpr int kNoSuchFile = 2;        // ERROR_FILE_NOT_FOUND
+inline constexpr int kAccessDenied = 5;      // ERROR_ACCESS_DENIED
+inline constexpr int kWrongAccess = 5;       // a read or write that the handle's access excludes
+inline constexpr int kBadPosition = 131;     // ERROR_NEGATIVE_SEEK
+inline constexpr int kNoMemory = 8;          // ERROR_NOT_ENOUGH_MEMORY
+inline constexpr int kFileExists = 80;       // ERROR_FILE_EXISTS
+inline constexpr int kDiskFull = 112;        // ERROR_DISK_FULL
+inline constexpr int kTooManyOpenFiles = 4;  // ERROR_TOO_MANY_OPEN_FILES
 inline constexpr std::array kWriteDiskFull{112, 39};  // and ERROR_HANDLE_DISK_FULL
 #else
 inline constexpr int kNoSuchFile = ENOENT;
@@ -28,6 +29,7 @@ inline constexpr int kBadPosition = EINVAL;
 inline constexpr int kNoMemory = ENOMEM;
 inline constexpr int kFileExists = EEXIST;
 inline constexpr int kDiskFull = ENOSPC;
+inline constexpr int kTooManyOpenFiles = EMFILE;
 inline constexpr std::array kWriteDiskFull{ENOSPC, EDQUOT, EFBIG};
 #endif
 

@@ -1,0 +1,53 @@
+#include "program.h"
+
+#include <cstdlib>
+
+#include "failure/end_of_run.h"
+#include "failure/failure.h"
+#include "generator/driver.h"
+#include "generator/redirected_console.h"
+
+namespace pixpage {
+namespace {
+
+// The end of a failed run, registered for as long as the run goes on.
+class RunEnd final : public FailureHandler {
+ public:
+  RunEnd(const ProgramSeams& seams, Driver& driver) : seams_(seams), driver_(driver) {}
+
+  void end_run(const Failure& failure) override {
+    const int status = end_failed_run(failure, {seams_.output, seams_.flags, seams_.keyboard,
+                                                [this] { driver_.close_after_failure(); }});
+    seams_.screen.restore();
+    seams_.end_process(status);
+    std::abort();  // an end_process that returns has left nothing to go back to
+  }
+
+ private:
+  const ProgramSeams& seams_;
+  Driver& driver_;
+};
+
+// Made before the first step. A system-version check, a floating-point start-up check and a
+// check of the memory given to the process have nothing to test on Linux and are not made;
+// their texts stay in the catalogue.
+void run_startup_checks() {
+  platform::take_closed_standard_handles();
+  platform::ignore_write_signals();
+}
+
+}  // namespace
+
+int run_program(const ProgramSeams& seams) {
+  RedirectedConsole redirected(seams.output);
+  Console& console = seams.flags.output_is_console ? seams.screen : redirected;
+  Driver driver(seams.files, seams.clock, console);
+  RunEnd end(seams, driver);
+  const FailureHandlerScope handling(end);
+  run_startup_checks();
+  driver.run();
+  seams.screen.restore();
+  return kExitSuccess;
+}
+
+}  // namespace pixpage

@@ -1,0 +1,38 @@
+// The program from its start-up checks to its exit status, over the platform it is handed:
+// main passes the real one, the in-process tests their doubles.
+#pragma once
+
+#include <string_view>
+
+#include "failure/function_ref.h"
+#include "generator/console.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+
+namespace pixpage {
+
+struct ProgramSeams {
+  platform::FileSystem& files;
+  platform::Clock& clock;
+  platform::ConsoleFlags flags;
+  // Where message lines go when standard output is the console; it is handed back when the
+  // run ends, either way.
+  Console& screen;
+  // The key wait of the return prompt.
+  platform::Keyboard& keyboard;
+  // Standard output: the report, the return prompt, and message lines when it is not the
+  // console. Bytes it cannot write are lost without further effect.
+  FunctionRef<void(std::string_view)> output;
+  // Ends the process with a status; does not return.
+  FunctionRef<void(int)> end_process;
+};
+
+// Runs the program. A good run returns its exit status; a failed one ends in the end of the run
+// registered here: the report, the open files closed, the return prompt when both standard
+// streams are the console, the screen handed back, and end_process with the failure's status.
+// Nothing here takes memory from the heap.
+int run_program(const ProgramSeams& seams);
+
+}  // namespace pixpage
