@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -41,12 +42,16 @@ std::optional<SystemCall> parse_line(const std::string& line) {
          (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '_')) {
     ++at;
   }
-  const std::size_t close = line.rfind(") = ");
+  // strace pads a short call with spaces so that " = " starts in column 40: the line of a
+  // write to a pipe whose inode number has five digits is short, as on a freshly booted machine.
+  const std::size_t equals = line.rfind(" = ");
+  const std::size_t close =
+      equals == std::string::npos ? std::string::npos : line.find_last_not_of(' ', equals);
   if (at == name_start || at == line.size() || line[at] != '(' || close == std::string::npos ||
-      close < at) {
+      close < at || line[close] != ')') {
     return std::nullopt;
   }
-  const std::string result = line.substr(close + 4);
+  const std::string result = line.substr(equals + 3);
   if (result.empty() ||
       !(std::isdigit(static_cast<unsigned char>(result[0])) || result[0] == '-')) {
     return std::nullopt;
@@ -59,6 +64,36 @@ std::optional<SystemCall> parse_line(const std::string& line) {
     start = comma + 2;
   }
   return call;
+}
+
+TEST(StraceLines, CallNameArgumentsAndResult) {
+  struct Case {
+    std::string line;
+    std::optional<SystemCall> call;  // without its line
+  };
+  const std::vector<Case> cases{
+      {"7884  write(1<pipe:[587350]>, \"\"..., 57) = 57",
+       SystemCall{"write", {"1<pipe:[587350]>", "\"\"...", "57"}, 57, ""}},
+      {"12    write(1<pipe:[58735]>, \"\"..., 57)  = 57",
+       SystemCall{"write", {"1<pipe:[58735]>", "\"\"...", "57"}, 57, ""}},
+      {"12    write(1<pipe:[5873]>, \"\"..., 57)   = 57",
+       SystemCall{"write", {"1<pipe:[5873]>", "\"\"...", "57"}, 57, ""}},
+      {"close(4</t/mygifs.htm>)           = 0", SystemCall{"close", {"4</t/mygifs.htm>"}, 0, ""}},
+      {"openat(AT_FDCWD</t>, \"mygifs.htm\", O_RDWR) = -1 ENOENT (No such file or directory)",
+       SystemCall{"openat", {"AT_FDCWD</t>", "\"mygifs.htm\"", "O_RDWR"}, -1, ""}},
+      {"7884  exit_group(0)                     = ?", std::nullopt},
+      {"7884  +++ exited with 0 +++", std::nullopt},
+      {"7884  write(1<pipe:[5873]>, \"\"..., 57 <unfinished ...>", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<SystemCall> call = parse_line(c.line);
+    ASSERT_EQ(call.has_value(), c.call.has_value());
+    if (!call) continue;
+    EXPECT_EQ(call->name, c.call->name);
+    EXPECT_EQ(call->args, c.call->args);
+    EXPECT_EQ(call->result, c.call->result);
+  }
 }
 
 std::vector<SystemCall> parse_trace(const std::string& trace) {
@@ -88,6 +123,13 @@ class SystemCalls : public ::testing::Test {
     EXPECT_EQ(result.exit_status, 0) << result.output;
     EXPECT_EQ(dir_.read("giffar.txt"), list);
     return parse_trace(dir_.read("trace.txt"));
+  }
+
+  // The trace a failed check was made on, for the log.
+  void TearDown() override {
+    if (HasFailure() && dir_.exists("trace.txt")) {
+      std::cout << "strace output:\n" << dir_.read("trace.txt");
+    }
   }
 
   TempDir dir_;
