@@ -35,7 +35,9 @@ build() {
   done
   [ $# -gt 0 ] && shift
   targets=("$@")
-  cmake -S "$repo_root" -B "$dir" -G Ninja "${options[@]}" >/dev/null || return 1
+  # The project's own builds treat a warning as an error.
+  cmake -S "$repo_root" -B "$dir" -G Ninja -DPIXPAGE_WERROR=ON "${options[@]}" >/dev/null ||
+    return 1
   local target_args=()
   [ ${#targets[@]} -gt 0 ] && target_args=(--target "${targets[@]}")
   cmake --build "$dir" "${target_args[@]}" -- -k 0 >"$dir/build-output.log" 2>&1 || {
