@@ -54,10 +54,6 @@ ReportBuffer build_report(const Failure& failure) {
 
 }  // namespace
 
-std::string format_location(Step step) {
-  return location_digits(step).data();
-}
-
 std::string format_report(const Failure& failure) {
   return std::string{build_report(failure).view()};
 }

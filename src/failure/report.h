@@ -10,10 +10,8 @@
 
 namespace pixpage {
 
-// "XXXX:XXXX": the program group and the failing step in upper-case hexadecimal.
-std::string format_location(Step step);
-
-// A line end, the failure's text, for run failures the location part, and a line end.
+// A line end, the failure's text, for run failures the location part ("XXXX:XXXX": the
+// program group and the failing step in upper-case hexadecimal), and a line end.
 std::string format_report(const Failure& failure);
 
 // Hands the same bytes to `write` in one piece without allocating, so that a report can still

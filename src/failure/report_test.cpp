@@ -26,11 +26,11 @@ TEST(Report, CodeWithoutTextIsUnprintable) {
 }
 
 TEST(Report, LocationIsUpperCaseHex) {
-  EXPECT_EQ(format_location(Step::kWriteFooter), "5049:0070");
+  EXPECT_EQ(format_report({error::kDiskFull, Step::kWriteFooter}),
+            "\r\nDisk full in module PIXPAGE  at address 5049:0070\r\n");
   // The program's own steps are all written with decimal digits; a value with letters shows
   // their case.
   const auto lettered = static_cast<Step>(0xBEEF);
-  EXPECT_EQ(format_location(lettered), "5049:BEEF");
   EXPECT_EQ(format_report({error::kDiskFull, lettered}),
             "\r\nDisk full in module PIXPAGE  at address 5049:BEEF\r\n");
 }

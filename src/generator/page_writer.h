@@ -24,7 +24,6 @@ class PageWriter {
   // Releases the file after a failure has been reported, without reporting anything more.
   void release();
 
-  bool is_open() const { return file_ != nullptr; }
   // Counted from 1, as the first byte of the file.
   std::int64_t write_position() const { return position_; }
 

@@ -181,9 +181,11 @@ TEST(PageWriter, FullDiskClosesThePageBeforeTheReport) {
     const Failure failure = expect_failure([&] { f.writer.write_entry("b.gif"); });
     EXPECT_EQ(failure.code, error::kDiskFull);
     EXPECT_EQ(failure.step, Step::kWriteEntry);
-    EXPECT_FALSE(f.writer.is_open());
     EXPECT_EQ(f.fs.open_files, 0);
     EXPECT_EQ(f.page(), entry_block("a.gif"));
+    // Closed once: the close after the report finds nothing left to close.
+    f.writer.release();
+    EXPECT_EQ(f.fs.calls_of(Call::kClose).size(), 1u);
   }
 }
 

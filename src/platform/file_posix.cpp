@@ -8,8 +8,7 @@
 #include <cstdlib>
 
 #include "platform/file.h"
-#include "platform/file_slots.h"
-#include "platform/system_path.h"
+#include "platform/file_storage.h"
 
 namespace pixpage::platform {
 namespace {

@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "platform/file.h"
-#include "platform/file_slots.h"
-#include "platform/system_path.h"
+#include "platform/file_storage.h"
 
 namespace pixpage::platform {
 namespace {
