@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) (void)::fcntl(fd, F_GETFD);
   char directory[PATH_MAX];
   if (::getcwd(directory, sizeof directory) == nullptr) fail("getcwd");
-  const int list = ::open("giffar.txt", O_RDONLY | O_CLOEXEC);
+  const int list = ::open("giffar.txt", O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (list < 0) fail("giffar.txt");
   struct stat list_info {};
   if (::fstat(list, &list_info) != 0) fail("fstat");  // a directory is no list
@@ -113,12 +113,13 @@ int main(int argc, char** argv) {
   if (::lseek(list, 0, SEEK_END) < 0 || ::lseek(list, here, SEEK_SET) < 0) fail("lseek");
 
   if (::getcwd(directory, sizeof directory) == nullptr) fail("getcwd");
-  // Whether the page leads to the list.
-  struct stat page_info {};
-  (void)::stat("mygifs.htm", &page_info);
-  int page = ::open("mygifs.htm", O_RDWR | O_TRUNC | O_CLOEXEC);
-  if (page < 0 && errno == ENOENT) {
-    page = ::open("mygifs.htm", O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  constexpr int kPageFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int page = ::open("mygifs.htm", kPageFlags);
+  if (page >= 0) {
+    // Its length tells it from the list; then it is emptied.
+    if (::lseek(page, 0, SEEK_END) < 0 || ::ftruncate(page, 0) != 0) fail("mygifs.htm");
+  } else if (errno == ENOENT) {
+    page = ::open("mygifs.htm", kPageFlags | O_CREAT | O_EXCL, 0666);
   }
   if (page < 0) fail("mygifs.htm");
 

@@ -28,10 +28,14 @@ class RecordingList final : public platform::File {
     plan_.push_back(kPlanRead);
     return file_.read(buffer);
   }
+  platform::IoResult read_at(std::span<char> buffer, std::int64_t offset) const override {
+    return file_.read_at(buffer, offset);
+  }
   platform::IoResult seek(std::int64_t offset, platform::Whence whence) override {
     return file_.seek(offset, whence);
   }
   platform::IoResult write_at(std::string_view, std::int64_t) override { return {0, EBADF}; }
+  int truncate() override { return EBADF; }
   int close() override { return 0; }
 
  private:
@@ -43,7 +47,9 @@ class RecordingPage final : public platform::File {
  public:
   explicit RecordingPage(std::vector<PlanEntry>& plan) : plan_(plan) {}
   platform::IoResult read(std::span<char>) override { return {0, EBADF}; }
+  platform::IoResult read_at(std::span<char>, std::int64_t) const override { return {0, EBADF}; }
   platform::IoResult seek(std::int64_t, platform::Whence) override { return {0, 0}; }
+  int truncate() override { return 0; }
   platform::IoResult write_at(std::string_view data, std::int64_t) override {
     plan_.push_back(static_cast<PlanEntry>(data.size()));
     return {static_cast<std::int64_t>(data.size()), 0};
@@ -64,7 +70,6 @@ class RecordingFileSystem final : public platform::FileSystem {
   }
   platform::OpenResult create(std::string_view) override { return {&page_, 0}; }
   int check_current_directory() override { return 0; }
-  bool is_same_file(const platform::File&, std::string_view) override { return false; }
 
  private:
   RecordingList list_;

@@ -22,6 +22,13 @@ class MemoryFile final : public platform::File {
     return {static_cast<std::int64_t>(n), 0};
   }
 
+  platform::IoResult read_at(std::span<char> buffer, std::int64_t offset) const override {
+    const std::size_t at = std::min(bytes_.size(), static_cast<std::size_t>(offset));
+    const std::size_t n = std::min(buffer.size(), bytes_.size() - at);
+    std::copy_n(bytes_.data() + at, n, buffer.data());
+    return {static_cast<std::int64_t>(n), 0};
+  }
+
   platform::IoResult seek(std::int64_t offset, platform::Whence whence) override {
     std::int64_t base = 0;
     if (whence == platform::Whence::kCurrent) base = static_cast<std::int64_t>(position_);
@@ -32,6 +39,7 @@ class MemoryFile final : public platform::File {
   }
 
   platform::IoResult write_at(std::string_view, std::int64_t) override { return {0, EBADF}; }
+  int truncate() override { return EBADF; }
   int close() override { return 0; }
 
  private:

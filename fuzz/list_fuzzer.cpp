@@ -84,9 +84,18 @@ class ChunkedFile final : public platform::File {
     return {target, 0};
   }
 
+  platform::IoResult read_at(std::span<char> buffer, std::int64_t offset) const override {
+    require(!closed_, "read after close");
+    const std::size_t at = std::min(data_.size(), static_cast<std::size_t>(offset));
+    const std::size_t n = std::min(buffer.size(), data_.size() - at);
+    std::memcpy(buffer.data(), data_.data() + at, n);
+    return {static_cast<std::int64_t>(n), 0};
+  }
+
   platform::IoResult write_at(std::string_view, std::int64_t) override {
     broken("the list file was written");
   }
+  int truncate() override { broken("the list file was emptied"); }
 
   int close() override {
     closed_ = true;
@@ -126,7 +135,11 @@ class RecordingFile final : public platform::File {
   explicit RecordingFile(std::vector<Write>& writes) : writes_(writes) {}
 
   platform::IoResult read(std::span<char>) override { return {0, kBadFileDescriptor}; }
+  platform::IoResult read_at(std::span<char>, std::int64_t) const override {
+    return {0, kBadFileDescriptor};
+  }
   platform::IoResult seek(std::int64_t, platform::Whence) override { return {0, 0}; }
+  int truncate() override { return 0; }
   platform::IoResult write_at(std::string_view data, std::int64_t offset) override {
     writes_.push_back({offset, std::string{data}});
     return {static_cast<std::int64_t>(data.size()), 0};
@@ -152,7 +165,6 @@ class RecordingFileSystem final : public platform::FileSystem {
     broken("the page was created although it exists");
   }
   int check_current_directory() override { return 0; }
-  bool is_same_file(const platform::File&, std::string_view) override { return false; }
 
  private:
   RecordingFile page_{writes};

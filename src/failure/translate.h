@@ -35,6 +35,10 @@ std::uint16_t translate_file_call_error(FileCall call, int err);
 // Whether a failure to open the page means that it does not exist yet and is to be created.
 bool page_open_creates(int err);
 
+// Whether a failure to create the page means that it exists after all, made meanwhile by
+// another run, and is to be opened.
+bool page_create_finds_one(int err);
+
 // Whether a refusal to open the page for reading and writing should be retried with less
 // access.
 bool page_open_falls_back(int err);

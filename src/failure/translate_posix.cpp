@@ -79,6 +79,10 @@ bool page_open_creates(int err) {
   return err == ENOENT;
 }
 
+bool page_create_finds_one(int err) {
+  return err == EEXIST;
+}
+
 bool page_open_falls_back(int err) {
   return err == EACCES || err == EPERM;
 }

@@ -94,6 +94,8 @@ TEST(Translate, PageOpenFallsBackOnlyWhenAccessIsRefused) {
   }
   EXPECT_TRUE(page_open_creates(ENOENT));
   for (int err : {ENOTDIR, EACCES, EISDIR}) EXPECT_FALSE(page_open_creates(err));
+  EXPECT_TRUE(page_create_finds_one(EEXIST));
+  for (int err : {ENOSPC, EACCES, ENOENT}) EXPECT_FALSE(page_create_finds_one(err));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ enum Code : int {
   kSharingViolation = 32,
   kLockViolation = 33,
   kHandleDiskFull = 39,
+  kFileExists = 80,
   kCannotMake = 82,
   kDiskFull = 112,
   kNegativeSeek = 131,
@@ -114,6 +115,10 @@ std::uint16_t translate_file_call_error(FileCall call, int code) {
 
 bool page_open_creates(int code) {
   return code == kFileNotFound;
+}
+
+bool page_create_finds_one(int code) {
+  return code == kFileExists;
 }
 
 // Every refusal of access tries the next, smaller one: a program that shares the page for

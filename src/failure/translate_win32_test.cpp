@@ -83,6 +83,10 @@ TEST(TranslateWindows, PageOpenFallsBackOnEveryRefusalOfAccess) {
   for (long code : {ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
     EXPECT_FALSE(page_open_creates(static_cast<int>(code))) << code;
   }
+  EXPECT_TRUE(page_create_finds_one(ERROR_FILE_EXISTS));
+  for (long code : {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND}) {
+    EXPECT_FALSE(page_create_finds_one(static_cast<int>(code))) << code;
+  }
 }
 
 }  // namespace

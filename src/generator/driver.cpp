@@ -4,10 +4,11 @@ namespace pixpage {
 
 void Driver::run() {
   list_.open(files_);
-  if (list_.size() < kMinimumListSize) {
+  const std::int64_t size = list_.size();
+  if (size < kMinimumListSize) {
     console_.write_line(kEmptyListMessage);
   } else {
-    page_.open(files_, list_.file());
+    page_.open(files_, list_.file(), size);
     while (!list_.at_end()) page_.write_entry(list_.read_name());
     page_.write_footer(clock_.today());
     console_.set_colour(kYellow);

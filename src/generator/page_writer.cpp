@@ -1,38 +1,99 @@
 #include "generator/page_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "failure/translate.h"
 #include "generator/page_format.h"
 
 namespace pixpage {
 
-void PageWriter::open(platform::FileSystem& files, const platform::File* keep) {
+namespace {
+
+// Open and create calls before the page is given up: enough that a page another run creates or
+// removes in between still opens.
+constexpr int kOpenRounds = 8;
+// Bytes of the page and of the list compared at a time.
+constexpr std::size_t kCompareChunk = 512;
+
+// Whether `page` may be `list` under another name: a second view of the same file through
+// another mount or a mirror shows other device and inode numbers, but always the list's length
+// and bytes. A page of that length whose bytes cannot be read, or are the list's, is taken to
+// be the list; a page identical to the list holds nothing that emptying it could lose. Only as
+// much is read as it takes to find a difference.
+bool may_be_the_list(platform::File& page, const platform::File& list, std::int64_t list_length,
+                     Step step) {
+  const platform::IoResult length = page.seek(0, platform::Whence::kEnd);
+  if (!length.ok()) raise_file_failure(FileCall::kSeek, length.error, step);
+  if (length.value != list_length) return false;
+  std::array<char, kCompareChunk> ours;
+  std::array<char, kCompareChunk> theirs;
+  for (std::int64_t at = 0; at < list_length;) {
+    const platform::IoResult got = page.read_at(ours, at);
+    if (!got.ok() || got.value == 0) return true;
+    const auto n = static_cast<std::size_t>(got.value);
+    const platform::IoResult listed = list.read_at(std::span(theirs).first(n), at);
+    if (!listed.ok()) raise_file_failure(FileCall::kRead, listed.error, step);
+    if (listed.value == 0) return true;
+    const auto same = static_cast<std::size_t>(listed.value);
+    if (!std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(same),
+                    theirs.begin())) {
+      return false;
+    }
+    at += listed.value;
+  }
+  return true;
+}
+
+}  // namespace
+
+void PageWriter::open(platform::FileSystem& files, const platform::File* keep,
+                      std::int64_t keep_length) {
   if (int err = files.check_current_directory()) {
     raise_file_failure(FileCall::kCurrentDirectory, err, Step::kOpenPage);
   }
-  // Emptying the page would destroy the list it is about to be made from.
-  if (keep != nullptr && files.is_same_file(*keep, kFileName)) {
-    raise_failure(error::kPermissionDenied, Step::kOpenPage);
-  }
-  platform::OpenResult opened = files.open(kFileName, platform::Access::kReadWrite);
-  if (!opened.file && page_open_creates(opened.error)) {
+  platform::OpenResult opened;
+  bool created = false;
+  for (int round = 1;; ++round) {
+    opened = files.open(kFileName, platform::Access::kReadWrite);
+    if (opened.file || !page_open_creates(opened.error)) break;
     opened = files.create(kFileName);
-    if (!opened.file) {
+    if (opened.file) {
+      created = true;
+      break;
+    }
+    // Another run made the page between our two calls: open the one it made.
+    if (!page_create_finds_one(opened.error) || round == kOpenRounds) {
       raise_file_failure(FileCall::kCreatePage, opened.error, Step::kOpenPage);
     }
   }
   // A page we may not both read and write is still opened with what access we have; a page
   // that can only be read then fails at its first block and is left as it was.
+  bool writable = true;
   if (!opened.file && page_open_falls_back(opened.error)) {
     opened = files.open(kFileName, platform::Access::kWriteOnly);
   }
   if (!opened.file && page_open_falls_back(opened.error)) {
     opened = files.open(kFileName, platform::Access::kReadOnly);
+    writable = false;
   }
   if (!opened.file) {
     raise_file_failure(FileCall::kOpenPage, opened.error, Step::kOpenPage);
   }
   file_ = opened.file;
   position_ = 1;
+  // A page just created is empty and new; one that can only be read is never changed.
+  if (!created && writable) {
+    if (keep != nullptr && may_be_the_list(*file_, *keep, keep_length, Step::kOpenPage)) {
+      raise_failure(error::kPermissionDenied, Step::kOpenPage);
+    }
+    // The check and the emptying are made on the one open file, so that a name switched to
+    // another file meanwhile changes nothing.
+    if (int err = file_->truncate()) {
+      raise_file_failure(FileCall::kOpenPage, err, Step::kOpenPage);
+    }
+  }
 }
 
 void PageWriter::write_entry(std::string_view name) {

@@ -16,8 +16,10 @@ class PageWriter {
   static constexpr std::string_view kFileName = "mygifs.htm";
 
   // Opens the page file, or creates it, and empties it; the write position becomes 1. A page
-  // that leads to `keep` (the open list, through a link) is refused before it is touched.
-  void open(platform::FileSystem& files, const platform::File* keep = nullptr);
+  // that may be `keep` (the open list, `keep_length` bytes long) under another name is refused
+  // before it is touched.
+  void open(platform::FileSystem& files, const platform::File* keep = nullptr,
+            std::int64_t keep_length = 0);
   void write_entry(std::string_view name);
   void write_footer(const platform::Date& date);
   void close();

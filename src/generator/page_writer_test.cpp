@@ -99,6 +99,50 @@ TEST(PageWriter, PageThatMayOnlyBeWrittenIsEmptiedAndWritten) {
   EXPECT_EQ(f.page(), entry_block("a.gif"));
 }
 
+// A page that may be the list under another name (a second mount's view of its file shows its
+// length and bytes) is refused before anything is emptied, as is one of the list's length that
+// cannot be read. No more of the page is read than it takes to tell it from the list.
+TEST(PageWriter, PageThatMayBeTheListIsRefusedUntouched) {
+  const std::string list = std::string(600, 'x') + "a.gif\r\n";  // more than one 512-byte read
+  std::string late = list;
+  late[601] = 'y';
+  struct Case {
+    const char* name;
+    std::string page;
+    bool readable;
+    bool refused;
+    std::size_t page_reads;
+  };
+  const std::vector<Case> cases{
+      {"the list's bytes", list, true, true, 2},
+      {"the list's length, but not its first byte", "y" + list.substr(1), true, false, 1},
+      {"a difference after the first 512 bytes", late, true, false, 2},
+      {"another length", list + "z", true, false, 0},
+      {"the list's length, and may only be written", list, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageFixture f;
+    f.fs.files["giffar.txt"].bytes = list;
+    f.fs.files["mygifs.htm"] = {c.page, true, c.readable};
+    const platform::OpenResult kept = f.fs.open("giffar.txt", platform::Access::kReadOnly);
+    ASSERT_TRUE(kept.file);
+    const auto length = static_cast<std::int64_t>(list.size());
+    if (c.refused) {
+      const Failure failure = expect_failure([&] { f.writer.open(f.fs, kept.file, length); });
+      EXPECT_EQ(failure.code, error::kPermissionDenied);
+      EXPECT_EQ(failure.step, Step::kOpenPage);
+      EXPECT_EQ(f.page(), c.page);
+      EXPECT_TRUE(f.fs.calls_of(Call::kTruncate).empty());
+    } else {
+      f.writer.open(f.fs, kept.file, length);
+      EXPECT_EQ(f.page(), "");
+    }
+    EXPECT_EQ(f.fs.calls_of(Call::kRead, "mygifs.htm").size(), c.page_reads);
+    EXPECT_EQ(f.fs.files.at("giffar.txt").bytes, list);
+  }
+}
+
 // A page that may only be read opens without error and fails at its first block unchanged.
 TEST(PageWriter, PageThatMayOnlyBeReadFailsAtTheFirstBlock) {
   for (bool with_name : {true, false}) {

@@ -75,7 +75,8 @@ TEST(AnsiSequences, OneWritePerFlushAndEarlyWritesWhenTheBufferIsFull) {
   screen.put_line("cd");
   EXPECT_TRUE(screen.writes.empty()) << "nothing goes out before the flush";
   screen.flush();
-  EXPECT_EQ(screen.writes, std::vector<std::string>{"\x1b[0;93;40mab" "cd\r\n"});
+  EXPECT_EQ(screen.writes, std::vector<std::string>{"\x1b[0;93;40mab"
+                                                    "cd\r\n"});
   screen.flush();
   EXPECT_EQ(screen.writes.size(), 1u) << "an empty buffer is not written";
   screen.writes.clear();

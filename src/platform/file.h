@@ -21,10 +21,15 @@ class File {
   virtual ~File() = default;
   // One read of up to buffer.size() bytes at the current position; 0 at the end of the file.
   virtual IoResult read(std::span<char> buffer) = 0;
+  // One read of up to buffer.size() bytes at `offset`; the current position stays where it is.
+  virtual IoResult read_at(std::span<char> buffer, std::int64_t offset) const = 0;
   virtual IoResult seek(std::int64_t offset, Whence whence) = 0;
   // Hands `data` to the system at `offset`, continuing after short counts; `value` is the
   // number of bytes stored, which is less than data.size() only when a write made no progress.
   virtual IoResult write_at(std::string_view data, std::int64_t offset) = 0;
+  // Sets the length of a file opened for writing to 0. A file without a length of its own (a
+  // FIFO, a device) is left as it is. Returns the errno of a failure, else 0.
+  virtual int truncate() = 0;
   // Returns the errno of a failing close, else 0. The file is released either way, and its
   // object goes back to the file system that opened it.
   virtual int close() = 0;
@@ -42,14 +47,14 @@ struct OpenResult {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens an existing file; kReadWrite and kWriteOnly also empty it.
+  // Opens an existing file, never emptying it, and without waiting for a FIFO's other end or a
+  // device.
   virtual OpenResult open(std::string_view path, Access access) = 0;
   // Creates the file, which must not exist yet, empty and open for reading and writing.
   virtual OpenResult create(std::string_view path) = 0;
-  // 0 when the current directory can be found out, else the errno.
+  // 0 when the current directory can be used, else the errno that says why not (it has been
+  // removed, say). A name too long to be told is no reason.
   virtual int check_current_directory() = 0;
-  // Whether `path` leads to the very file that `file` has open, through a link or by its name.
-  virtual bool is_same_file(const File& file, std::string_view path) = 0;
 };
 
 // The real file system, relative paths resolved against the current directory.

@@ -1,11 +1,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 #include "platform/file.h"
 #include "platform/file_storage.h"
@@ -26,14 +26,19 @@ class PosixFile final : public File {
   PosixFile& operator=(const PosixFile&) = delete;
 
   bool is_free() const { return fd_ < 0; }
-  void adopt(int fd) {
-    fd_ = fd;
-    info_known_ = false;
-  }
+  void adopt(int fd) { fd_ = fd; }
 
   IoResult read(std::span<char> buffer) override {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+      if (n >= 0) return {n, 0};
+      if (errno != EINTR) return {0, errno};
+    }
+  }
+
+  IoResult read_at(std::span<char> buffer, std::int64_t offset) const override {
+    for (;;) {
+      const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
       if (n >= 0) return {n, 0};
       if (errno != EINTR) return {0, errno};
     }
@@ -63,25 +68,29 @@ class PosixFile final : public File {
     return {static_cast<std::int64_t>(done), 0};
   }
 
-  int fd() const { return fd_; }
-  // What the file was found to be when it was opened, if that was asked.
-  const struct stat* info() const { return info_known_ ? &info_ : nullptr; }
-  void set_info(const struct stat& info) {
-    info_ = info;
-    info_known_ = true;
+  int truncate() override {
+    for (;;) {
+      if (::ftruncate(fd_, 0) == 0) return 0;
+      // With length 0 on a descriptor open for writing, EINVAL says the file has no length to
+      // set: a FIFO or a device, which an open with O_TRUNC would leave as it is too.
+      if (errno == EINVAL) return 0;
+      if (errno != EINTR) return errno;
+    }
   }
+
+  int fd() const { return fd_; }
 
   int close() override {
     const int fd = fd_;
     fd_ = -1;
-    // Linux releases the descriptor even when close reports an error, so it is never retried.
-    return ::close(fd) == 0 ? 0 : errno;
+    // Linux releases the descriptor even when close reports an error, so it is never retried;
+    // interrupted, it has closed the file and kept what was written.
+    if (::close(fd) == 0 || errno == EINTR) return 0;
+    return errno;
   }
 
  private:
   int fd_ = -1;
-  struct stat info_ {};
-  bool info_known_ = false;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -91,9 +100,9 @@ class PosixFileSystem final : public FileSystem {
       case Access::kReadOnly:
         return open_for_reading(path);
       case Access::kReadWrite:
-        return open_with(path, O_RDWR | O_TRUNC);
+        return open_with(path, O_RDWR);
       case Access::kWriteOnly:
-        return open_with(path, O_WRONLY | O_TRUNC);
+        return open_with(path, O_WRONLY);
     }
     return {nullptr, EINVAL};
   }
@@ -102,31 +111,13 @@ class PosixFileSystem final : public FileSystem {
     return open_with(path, O_RDWR | O_CREAT | O_EXCL, 0666);
   }
 
-  bool is_same_file(const File& file, std::string_view path) override {
-    const auto* posix = dynamic_cast<const PosixFile*>(&file);
-    if (posix == nullptr) return false;
-    struct stat open_info {};
-    const struct stat* known = posix->info();
-    if (known == nullptr) {
-      if (::fstat(posix->fd(), &open_info) != 0) return false;
-      known = &open_info;
-    }
-    struct stat path_info {};
-    const PosixPath name{path};
-    return name.c_str() != nullptr && ::stat(name.c_str(), &path_info) == 0 &&
-           known->st_dev == path_info.st_dev && known->st_ino == path_info.st_ino;
-  }
-
   int check_current_directory() override {
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) != nullptr) return 0;
-    if (errno != ERANGE && errno != ENAMETOOLONG) return errno;
-    // The name is longer than PATH_MAX, which says nothing against the directory: ask again
-    // with room of the library's choosing.
-    char* const name = ::getcwd(nullptr, 0);
-    if (name == nullptr) return errno;
-    std::free(name);
-    return 0;
+    // The kernel's own answer. The library's getcwd walks up the tree for a name longer than a
+    // page, which needs every directory above readable and memory of its own; only a directory
+    // that has been removed has no name at all.
+    char name[PATH_MAX];
+    if (::syscall(SYS_getcwd, name, sizeof name) >= 0) return 0;
+    return errno == ERANGE || errno == ENAMETOOLONG ? 0 : errno;
   }
 
  private:
@@ -137,7 +128,9 @@ class PosixFileSystem final : public FileSystem {
     const PosixPath name{path};
     if (name.c_str() == nullptr) return {nullptr, ENAMETOOLONG};
     for (;;) {
-      const int fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+      // Without O_NONBLOCK a FIFO with nobody at its other end, or a device waiting for its
+      // line, would hold the run in this open for good.
+      const int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
       if (fd < 0 && errno == EINTR) continue;
       if (fd < 0) return {nullptr, errno};
       slot->adopt(fd);
@@ -151,12 +144,9 @@ class PosixFileSystem final : public FileSystem {
     if (!opened.file) return opened;
     auto& file = static_cast<PosixFile&>(*opened.file);
     struct stat info {};
-    if (::fstat(file.fd(), &info) == 0) {
-      if (S_ISDIR(info.st_mode)) {
-        file.close();
-        return {nullptr, EISDIR};
-      }
-      file.set_info(info);  // kept, so that the file need not be asked again
+    if (::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      file.close();
+      return {nullptr, EISDIR};
     }
     return opened;
   }

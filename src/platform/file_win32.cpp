@@ -36,6 +36,23 @@ class Win32File final : public File {
     return {static_cast<std::int64_t>(got), 0};
   }
 
+  // A positioned read moves a synchronous handle's file pointer, so it is put back after.
+  IoResult read_at(std::span<char> buffer, std::int64_t offset) const override {
+    LARGE_INTEGER here{};
+    if (!::SetFilePointerEx(handle_, LARGE_INTEGER{}, &here, FILE_CURRENT)) {
+      return {0, last_error()};
+    }
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    DWORD got = 0;
+    const bool read =
+        ::ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &where);
+    const int err = read || ::GetLastError() == ERROR_HANDLE_EOF ? 0 : last_error();
+    ::SetFilePointerEx(handle_, here, nullptr, FILE_BEGIN);
+    return {err == 0 ? static_cast<std::int64_t>(got) : 0, err};
+  }
+
   IoResult seek(std::int64_t offset, Whence whence) override {
     const DWORD how = whence == Whence::kStart ? FILE_BEGIN
                       : whence == Whence::kEnd ? FILE_END
@@ -67,6 +84,16 @@ class Win32File final : public File {
     return {static_cast<std::int64_t>(done), 0};
   }
 
+  // Only a disk file has a length to set; a device or a pipe is left as it is.
+  int truncate() override {
+    if (::GetFileType(handle_) != FILE_TYPE_DISK) return 0;
+    if (!::SetFilePointerEx(handle_, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
+        !::SetEndOfFile(handle_)) {
+      return last_error();
+    }
+    return 0;
+  }
+
   int close() override {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
@@ -88,36 +115,15 @@ class Win32FileSystem final : public FileSystem {
       case Access::kReadOnly:
         return open_with(path, GENERIC_READ, OPEN_EXISTING);
       case Access::kReadWrite:
-        return open_emptied(path, GENERIC_READ | GENERIC_WRITE);
+        return open_with(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
       case Access::kWriteOnly:
-        return open_emptied(path, GENERIC_WRITE);
+        return open_with(path, GENERIC_WRITE, OPEN_EXISTING);
     }
     return {nullptr, ERROR_INVALID_PARAMETER};
   }
 
   OpenResult create(std::string_view path) override {
     return open_with(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
-  }
-
-  // The same volume and the same file index: the same file, whatever name led to it.
-  bool is_same_file(const File& file, std::string_view path) override {
-    const auto* open = dynamic_cast<const Win32File*>(&file);
-    if (open == nullptr) return false;
-    BY_HANDLE_FILE_INFORMATION known{};
-    if (!::GetFileInformationByHandle(open->handle(), &known)) return false;
-    const Win32Path name{path};
-    if (name.c_str() == nullptr) return false;
-    // No access asked: this only looks at the file, and opens even what others hold.
-    const HANDLE other = ::CreateFileA(name.c_str(), 0, kShareAll | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (other == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION found{};
-    const bool same = ::GetFileInformationByHandle(other, &found) &&
-                      found.dwVolumeSerialNumber == known.dwVolumeSerialNumber &&
-                      found.nFileIndexHigh == known.nFileIndexHigh &&
-                      found.nFileIndexLow == known.nFileIndexLow;
-    ::CloseHandle(other);
-    return same;
   }
 
   int check_current_directory() override {
@@ -138,18 +144,6 @@ class Win32FileSystem final : public FileSystem {
     if (handle == INVALID_HANDLE_VALUE) return {nullptr, last_error()};
     slot->adopt(handle);
     return {slot, 0};
-  }
-
-  // Opens an existing file for writing and empties it.
-  OpenResult open_emptied(std::string_view path, DWORD access) {
-    OpenResult opened = open_with(path, access, OPEN_EXISTING);
-    if (!opened.file) return opened;
-    if (!::SetEndOfFile(static_cast<Win32File&>(*opened.file).handle())) {
-      const int err = last_error();
-      opened.file->close();
-      return {nullptr, err};
-    }
-    return opened;
   }
 
   FileSlots<Win32File> slots_;

@@ -112,16 +112,16 @@ bool is_page(const LoggedCall& record) {
 Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeClass& c,
                 bool persistent, bool page_exists) {
   Expected e{};
-  std::size_t page_open_call = 0;  // 1-based, the call that opened the page
+  std::size_t page_emptied_call = 0;  // 1-based, the call that emptied or created the page
   std::size_t writes_before = 0;
   for (std::size_t i = 0; i < clean.size(); ++i) {
     // Without a page yet, the open fails and the creation opens it.
-    if ((clean[i].call == Call::kOpen || clean[i].call == Call::kCreate) && is_page(clean[i])) {
-      page_open_call = i + 1;
+    if ((clean[i].call == Call::kTruncate || clean[i].call == Call::kCreate) && is_page(clean[i])) {
+      page_emptied_call = i + 1;
     }
     if (clean[i].call == Call::kWrite && i + 1 < k) ++writes_before;
   }
-  e.page_opened = page_open_call < k;
+  e.page_opened = page_emptied_call < k;
   e.blocks_written = writes_before;
   const LoggedCall& call = clean[k - 1];
   switch (call.call) {
@@ -143,8 +143,8 @@ Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeC
         // Write-only access is tried next; it finds the page, or finds that there is none.
         e.number = persistent ? c.open_page : !page_exists ? 75 : 0;
       } else if (c.page_open == PageOpen::kCreates) {
-        // Created instead: an existing page is in the way, or the creation fails too.
-        e.number = persistent || page_exists ? 75 : 0;
+        // Created instead, or opened again when the creation finds that the page exists.
+        e.number = persistent ? 75 : 0;
       } else {
         e.number = c.open_page;
       }
@@ -154,7 +154,12 @@ Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeC
       e.number = c.create_page, e.step = 0x50;
       break;
     case Call::kSeek:
-      e.number = c.seek, e.step = 0x20;
+      // The page's length is taken when it is opened, to tell it from the list.
+      e.number = c.seek, e.step = is_page(call) ? 0x50 : 0x20;
+      break;
+    case Call::kTruncate:
+      // No access left to fall back to, nor a page to create.
+      e.number = c.open_page != 0 ? c.open_page : 75, e.step = 0x50;
       break;
     case Call::kRead:
       e.number = c.read;  // in the end test or while a name is read: 0x30 or 0x40

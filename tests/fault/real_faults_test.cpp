@@ -1,9 +1,11 @@
 // The built tool under real failure conditions: a missing list, a full or read-only file
 // system, refused access, files of the wrong kind, and device errors injected into its system
 // calls. After each run the report, the exit status, the page and the list are checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fault/fault_env.h"
@@ -225,10 +228,17 @@ class AsOrdinaryUser : public ::testing::Test {
     fs::copy_file(PIXPAGE_BINARY, tool_);
   }
 
-  RunResult run() {
-    if (!is_root()) return run_in(dir_.path());
-    return run_in(dir_.path(), {*find_program("setpriv"), "--reuid=65534", "--regid=65534",
-                                "--clear-groups", tool_.string()});
+  // The tool's path as this user can reach it.
+  std::string tool() const { return is_root() ? tool_.string() : PIXPAGE_BINARY; }
+
+  // Runs `argv` (the tool by default) as this user.
+  RunResult run(std::vector<std::string> argv = {}) {
+    if (argv.empty()) argv.push_back(tool());
+    if (is_root()) {
+      argv.insert(argv.begin(),
+                  {*find_program("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    return run_in(dir_.path(), argv);
   }
 
   TempDir dir_;
@@ -331,6 +341,9 @@ TEST(RealFaults, InterruptedCallsAndShortWritesCarryOn) {
       {"giffar.txt", "read", "error=EINTR:when=1", entries},
       {"mygifs.htm", "pwrite64", "error=EINTR:when=1", entries},
       {"mygifs.htm", "pwrite64", "retval=" + std::to_string(kStored) + ":when=2", with_hole},
+      // Linux has released the descriptor and kept the data when close reports EINTR.
+      {"mygifs.htm", "close", "error=EINTR:when=1", entries},
+      {"giffar.txt", "close", "error=EINTR:when=1", entries},
   };
   for (const Injection& i : injections) {
     SCOPED_TRACE(i.syscall + " of " + i.file + ": " + i.injection);
@@ -344,6 +357,111 @@ TEST(RealFaults, InterruptedCallsAndShortWritesCarryOn) {
     EXPECT_EQ(page.size(), i.entries.size() + footer.size());
     EXPECT_EQ(dir.read("giffar.txt"), kList);
   }
+}
+
+// A second run can create the page between this run's finding none and its creating one; the
+// run then opens the page the other made. Made certain here by hiding the existing page from
+// the first open, and shown under real concurrency by pairs of runs started together.
+TEST(RealFaults, PageCreatedByAnotherRunMeanwhileIsOpened) {
+  const std::string entries = block("a.gif") + block("b.gif") + block("c.gif");
+  const std::string footer = footer_block({2001, 3, 5});  // of any day: only its length counts
+  const auto expect_page = [&](const std::string& page) {
+    EXPECT_EQ(page.substr(0, entries.size()), entries);
+    EXPECT_EQ(page.size(), entries.size() + footer.size());
+  };
+  if (const auto strace = find_program("strace")) {
+    TempDir dir;
+    dir.write("giffar.txt", kList);
+    dir.write("mygifs.htm", kOldPage);
+    const RunResult result =
+        run_injected(dir, *strace, "mygifs.htm", "openat", "error=ENOENT:when=1");
+    EXPECT_EQ(result.output, "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+    expect_page(dir.read("mygifs.htm"));
+  }
+  for (int pair = 0; pair < 100; ++pair) {
+    TempDir dir;
+    dir.write("giffar.txt", kList);
+    RunResult other;
+    std::thread second([&] { other = run_in(dir.path()); });
+    const RunResult first = run_in(dir.path());
+    second.join();
+    ASSERT_EQ(first.exit_status, 0) << "pair " << pair << ": " << first.output;
+    ASSERT_EQ(other.exit_status, 0) << "pair " << pair << ": " << other.output;
+    expect_page(dir.read("mygifs.htm"));
+    EXPECT_EQ(dir.read("giffar.txt"), kList);
+  }
+}
+
+// A FIFO with nobody at the other end must not hold the run in its open. Neither the list nor a
+// page that can be opened can be sized; a page that may only be written is refused by the
+// system at once, as a device that is not there.
+TEST_F(AsOrdinaryUser, FifoWithNobodyAtTheOtherEndEndsTheRunAtOnce) {
+  const auto timeout = find_program("timeout");
+  if (!timeout) GTEST_SKIP() << "timeout (coreutils) is needed to stop a run that hangs";
+  struct Fifo {
+    std::string name;
+    fs::perms mode;
+    std::string output;
+    int status;
+  };
+  const fs::perms all_write =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  const fs::perms all_read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const std::vector<Fifo> fifos{
+      {"giffar.txt", all_read | all_write, report("Bad record number", "0020"), 63},
+      {"giffar.txt", all_read, report("Bad record number", "0020"), 63},
+      {"mygifs.htm", all_read | all_write, report("Bad record number", "0050"), 63},
+      {"mygifs.htm", all_write, report("Device unavailable", "0050"), 68},
+  };
+  for (const Fifo& f : fifos) {
+    SCOPED_TRACE(f.name);
+    fs::remove(dir_.path() / "giffar.txt");
+    fs::remove(dir_.path() / "mygifs.htm");
+    if (f.name != "giffar.txt") dir_.write("giffar.txt", kList);
+    const fs::path fifo = dir_.path() / f.name;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::permissions(fifo, f.mode);
+    // The limit only keeps a hanging run from holding up the suite.
+    const RunResult result = run({*timeout, "-s", "KILL", "60", tool()});
+    EXPECT_EQ(result.output, f.output);
+    EXPECT_EQ(result.exit_status, f.status);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    if (f.name != "giffar.txt") {
+      EXPECT_EQ(dir_.read("giffar.txt"), kList);
+    }
+  }
+}
+
+// The current directory's name is longer than PATH_MAX and one of the directories above it may
+// not be read, so its name cannot be found out; the directory itself can still be used.
+TEST_F(AsOrdinaryUser, DeepCurrentDirectoryUnderAnUnreadableAncestorIsUsable) {
+  const std::string part(200, 'd');
+  std::string script = "cd -P locked";
+  fs::create_directory(dir_.path() / "locked");
+  int fd = ::open((dir_.path() / "locked").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (int depth = 0; depth < 24; ++depth) {  // 24 * 201 bytes: beyond PATH_MAX
+    ASSERT_EQ(::mkdirat(fd, part.c_str(), 0755), 0);
+    const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+    script += " && cd -P " + part + " 2>/dev/null";
+  }
+  const int list = ::openat(fd, "giffar.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(list, 0);
+  ASSERT_EQ(::write(list, kList.data(), kList.size()), static_cast<ssize_t>(kList.size()));
+  ::close(list);
+  ::fchmod(fd, 0777);  // the run writes its page here
+  ::close(fd);
+  // Searchable, not readable: a name cannot be looked up from below through it.
+  fs::permissions(dir_.path() / "locked",
+                  fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  const RunResult result = run({"/bin/sh", "-c", script + " && exec \"$0\"", tool()});
+  fs::permissions(dir_.path() / "locked", fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(result.output, "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.\r\n");
+  EXPECT_EQ(result.exit_status, 0);
 }
 
 }  // namespace

@@ -27,6 +27,15 @@ platform::IoResult MemoryFile::read(std::span<char> buffer) {
   return {static_cast<std::int64_t>(n), 0};
 }
 
+platform::IoResult MemoryFile::read_at(std::span<char> buffer, std::int64_t offset) const {
+  if (int err = owner_.next_fault(Call::kRead, path_, buffer.size(), offset)) return {0, err};
+  if (access_ == platform::Access::kWriteOnly) return {0, code::kWrongAccess};
+  const std::size_t at = std::min(entry_.bytes.size(), static_cast<std::size_t>(offset));
+  const std::size_t n = std::min({buffer.size(), entry_.bytes.size() - at, owner_.max_read});
+  std::copy_n(entry_.bytes.data() + at, n, buffer.data());
+  return {static_cast<std::int64_t>(n), 0};
+}
+
 platform::IoResult MemoryFile::seek(std::int64_t offset, platform::Whence whence) {
   if (int err = owner_.next_fault(Call::kSeek, path_)) return {0, err};
   std::int64_t base = 0;
@@ -52,6 +61,13 @@ platform::IoResult MemoryFile::write_at(std::string_view data, std::int64_t offs
   }
   std::copy(data.begin(), data.end(), entry_.bytes.begin() + static_cast<std::ptrdiff_t>(at));
   return {static_cast<std::int64_t>(data.size()), 0};
+}
+
+int MemoryFile::truncate() {
+  if (int err = owner_.next_fault(Call::kTruncate, path_)) return err;
+  if (access_ == platform::Access::kReadOnly) return code::kWrongAccess;
+  entry_.bytes.clear();
+  return 0;
 }
 
 int MemoryFile::close() {
@@ -84,7 +100,6 @@ platform::OpenResult MemoryFileSystem::open(std::string_view path, platform::Acc
   const bool wants_read = access != platform::Access::kWriteOnly;
   if ((wants_write && !entry.writable) || (wants_read && !entry.readable))
     return {nullptr, code::kAccessDenied};
-  if (wants_write) entry.bytes.clear();
   return open_entry(found->first, entry, access);
 }
 
@@ -101,12 +116,6 @@ platform::OpenResult MemoryFileSystem::create(std::string_view path) {
 
 int MemoryFileSystem::check_current_directory() {
   return next_fault(Call::kCheckDirectory);
-}
-
-bool MemoryFileSystem::is_same_file(const platform::File& file, std::string_view path) {
-  const auto* open = dynamic_cast<const MemoryFile*>(&file);
-  const auto found = files.find(path);
-  return open != nullptr && found != files.end() && &open->entry() == &found->second;
 }
 
 platform::OpenResult MemoryFileSystem::open_entry(std::string_view path, MemoryEntry& entry,

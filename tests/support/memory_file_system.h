@@ -15,7 +15,7 @@
 
 namespace pixpage::testing {
 
-enum class Call { kCheckDirectory, kOpen, kCreate, kRead, kSeek, kWrite, kClose };
+enum class Call { kCheckDirectory, kOpen, kCreate, kRead, kSeek, kWrite, kTruncate, kClose };
 
 struct MemoryEntry {
   std::string bytes;
@@ -28,7 +28,7 @@ struct LoggedCall {
   Call call;
   std::string path;         // the file the call was about; empty for the directory check
   std::size_t size = 0;     // bytes asked for by a read, handed over by a write
-  std::int64_t offset = 0;  // where a write was to land
+  std::int64_t offset = 0;  // where a write was to land, or a positioned read was to start
 };
 
 class MemoryFileSystem;
@@ -43,8 +43,10 @@ class MemoryFile final : public platform::File {
   MemoryFile& operator=(const MemoryFile&) = delete;
 
   platform::IoResult read(std::span<char> buffer) override;
+  platform::IoResult read_at(std::span<char> buffer, std::int64_t offset) const override;
   platform::IoResult seek(std::int64_t offset, platform::Whence whence) override;
   platform::IoResult write_at(std::string_view data, std::int64_t offset) override;
+  int truncate() override;
   int close() override;
 
   bool is_open() const { return open_; }
@@ -82,9 +84,6 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::OpenResult open(std::string_view path, platform::Access access) override;
   platform::OpenResult create(std::string_view path) override;
   int check_current_directory() override;
-  // The entry that `path` names is the one the file has open; a memory file system has no
-  // links.
-  bool is_same_file(const platform::File& file, std::string_view path) override;
 
   // Counts and logs the call and returns the errno it must fail with, or 0.
   int next_fault(Call call, std::string_view path = {}, std::size_t size = 0,
