@@ -8,7 +8,7 @@
 
 int main() {
   using namespace pixpage;
-  // Touches the terminal only once it is used.
+  // Touches the terminal from the start of the run on.
   ScreenConsole screen(platform::posix_terminal());
   const auto output = [](std::string_view bytes) { platform::write_standard_output(bytes); };
   const auto end_process = [](int status) { platform::end_process(status); };

@@ -45,6 +45,7 @@ int run_program(const ProgramSeams& seams) {
   RunEnd end(seams, driver);
   const FailureHandlerScope handling(end);
   run_startup_checks();
+  console.start();
   driver.run();
   seams.screen.restore();
   return kExitSuccess;

@@ -12,6 +12,9 @@ inline constexpr int kYellow = 14;
 class Console {
  public:
   virtual ~Console() = default;
+  // Takes from the device what the message lines need, at the start of the run. A console
+  // that needs nothing has nothing to do.
+  virtual void start() {}
   // Shows `text` and ends the line. Never fails: output that cannot be written is dropped.
   virtual void write_line(std::string_view text) = 0;
   // Text written afterwards has this foreground; the background stays.

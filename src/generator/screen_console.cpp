@@ -40,11 +40,13 @@ void ScreenConsole::set_colour(int foreground) {
 }
 
 void ScreenConsole::restore() {
-  if (!(model_ ? model_->shows_colour() : shown_colour_.has_value())) return;
-  sink_.reset_colour();
-  sink_.flush();
-  shown_colour_.reset();
-  if (model_) model_->forget_shown_colour();
+  if (model_ ? model_->shows_colour() : shown_colour_.has_value()) {
+    sink_.reset_colour();
+    sink_.flush();
+    shown_colour_.reset();
+    if (model_) model_->forget_shown_colour();
+  }
+  terminal_.hand_back();
 }
 
 void ScreenConsole::show_line_colour() {

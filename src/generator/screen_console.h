@@ -19,12 +19,16 @@ ScreenGeometry geometry_of(const platform::TerminalSize& size);
 
 class ScreenConsole final : public Console {
  public:
-  // Nothing is asked of the terminal and nothing written until the first message line or
-  // colour change.
+  // Nothing is asked of the terminal and nothing written before start().
   explicit ScreenConsole(platform::Terminal& terminal) : terminal_(terminal) {}
   ~ScreenConsole() override { restore(); }
   ScreenConsole(const ScreenConsole&) = delete;
   ScreenConsole& operator=(const ScreenConsole&) = delete;
+
+  // Takes the screen's geometry and cursor from the terminal. Done at the start of the run,
+  // so that keys typed while the run works stay for the shell; the first message line or
+  // colour change does it when nobody did.
+  void start() override;
 
   void write_line(std::string_view text) override;
   void set_colour(int foreground) override;
@@ -35,7 +39,6 @@ class ScreenConsole final : public Console {
   void restore() override;
 
  private:
-  void start();
   // Lines for a cursor nobody knows: the terminal places them, in the text colour.
   void show_line_colour();
 

@@ -36,6 +36,8 @@ class FakeTerminal final : public platform::Terminal {
     return {reported_size, cursor};
   }
   platform::ScreenSink& sink() override { return screen_; }
+  void hand_back() override { ++hand_backs; }
+  int hand_backs = 0;
 };
 
 const std::string kClosing(kClosingMessage);
@@ -53,12 +55,18 @@ TEST(ScreenConsole, EachStepIsOneWriteAndTheEndResetsTheAttributes) {
   FakeTerminal terminal;
   {
     ScreenConsole console(terminal);
-    EXPECT_EQ(terminal.starts, 0) << "the cursor is asked for only when the screen is used";
+    EXPECT_EQ(terminal.starts, 0) << "nothing is asked before the start of the run";
+    console.start();
+    EXPECT_EQ(terminal.starts, 1);
+    EXPECT_TRUE(terminal.writes.empty()) << "the start writes nothing";
     closing_run(console);
+    EXPECT_EQ(terminal.hand_backs, 1) << "the end of the run hands the terminal back";
   }
-  EXPECT_EQ(terminal.starts, 1);
-  EXPECT_EQ(terminal.writes, (std::vector<std::string>{"\x1b[0;93;40m", kClosing + "\x1b[11;1H",
-                                                       "\x1b[0;37;40m", "\x1b[0m"}));
+  EXPECT_EQ(terminal.starts, 1) << "the terminal is asked once";
+  // Back at 7 on 0, the terminal shows its own colours: nothing is left to reset.
+  EXPECT_EQ(terminal.writes,
+            (std::vector<std::string>{"\x1b[0;93;40m", "\x1b[10;26H" + kClosing + "\x1b[11;1H",
+                                      "\x1b[0m"}));
 }
 
 TEST(ScreenConsole, CursorOnTheLastRowOfAScreenOfUnknownSize) {
@@ -69,8 +77,7 @@ TEST(ScreenConsole, CursorOnTheLastRowOfAScreenOfUnknownSize) {
   console.write_line(kEmptyListMessage);
   const std::string scroll = "\x1b[1;24r\x1b[24;1H\n\x1b[r";
   ASSERT_EQ(terminal.writes.size(), 1u);
-  EXPECT_EQ(terminal.writes[0],
-            "\x1b[0;37;40m" + scroll + "\x1b[24;7H" + kEmpty + scroll + "\x1b[24;1H");
+  EXPECT_EQ(terminal.writes[0], "\x1b[0m" + scroll + "\x1b[24;7H" + kEmpty + scroll + "\x1b[24;1H");
 }
 
 TEST(ScreenConsole, PlainLinesWhenTheTerminalCannotBeAddressed) {
@@ -86,8 +93,8 @@ TEST(ScreenConsole, PlainLinesWhenTheTerminalCannotBeAddressed) {
       {"no answer to the cursor query",
        false,
        std::nullopt,
-       {"\x1b[0;93;40m", kClosing + "\r\n", "\x1b[0;37;40m", "\x1b[0m"},
-       {"\x1b[0;37;40m" + kEmpty + "\r\n", "\x1b[0m"}},
+       {"\x1b[0;93;40m", kClosing + "\r\n", "\x1b[0m"},
+       {"\x1b[0m" + kEmpty + "\r\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,14 +128,17 @@ TEST(ScreenConsole, RestoresOnlyWhatItChanged) {
   FakeTerminal twice;
   {
     ScreenConsole console(twice);
+    console.set_colour(kYellow);
     console.write_line("a");
     console.restore();
     console.restore();
     // After a reset the next line sets its colour again.
     console.write_line("b");
   }
-  EXPECT_EQ(twice.writes, (std::vector<std::string>{"\x1b[0;37;40ma\x1b[11;1H", "\x1b[0m",
-                                                    "\x1b[0;37;40mb\x1b[12;1H", "\x1b[0m"}));
+  EXPECT_EQ(twice.writes,
+            (std::vector<std::string>{"\x1b[0;93;40m", "\x1b[10;26Ha\x1b[11;1H", "\x1b[0m",
+                                      "\x1b[0;93;40mb\x1b[12;1H", "\x1b[0m"}));
+  EXPECT_EQ(twice.hand_backs, 3) << "each restore hands the terminal back";
 }
 
 TEST(ScreenConsole, GeometryDefaults) {

@@ -8,8 +8,6 @@ ScreenModel::ScreenModel(ScreenGeometry geometry, CursorPosition cursor)
     : geometry_{std::max(geometry.width, 1), std::max(geometry.height, 1)} {
   const CursorPosition clamped{std::clamp(cursor.row, 1, geometry_.height),
                                std::clamp(cursor.column, 1, geometry_.width + 1)};
-  // A report outside the screen says nothing reliable about where the terminal's cursor is.
-  if (clamped == cursor) shown_cursor_ = cursor;
   cursor_ = clamped;
   if (cursor_.row == geometry_.height && text_bottom() >= 1) {
     cursor_.row = text_bottom();

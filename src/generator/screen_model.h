@@ -30,8 +30,10 @@ struct TextColour {
 
 class ScreenModel {
  public:
-  // `cursor` is where the terminal reported it; a cursor on the last row is taken to the row
-  // above, and the text area then scrolls once when the screen is first used.
+  // `cursor` is where the terminal reported it at the start of the run; a cursor on the last
+  // row is taken to the row above, and the text area then scrolls once when the screen is
+  // first used. The first byte is always placed: keys typed while the run worked may have
+  // been echoed at the terminal's cursor and moved it.
   ScreenModel(ScreenGeometry geometry, CursorPosition cursor);
 
   // Shows `text` at the cursor in the text colour and ends the line. The sink's cursor is left

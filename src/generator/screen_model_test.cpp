@@ -13,8 +13,9 @@ constexpr std::string_view kClosing = "Alla gif-filer i katalogen kan nu visas i
 constexpr std::string_view kEmpty = "Inga filer funna!!!";
 
 // A terminal that carries out the sink's operations on a grid of cells and fails the test on
-// any operation a real terminal would turn into a wrap or a scroll of its own, or that touches
-// the last row. It also notes each operation, for the tests of what is sent.
+// any operation a real terminal would turn into a wrap or a scroll of its own, that touches
+// the last row, or that puts bytes before the cursor was placed (the terminal's cursor may
+// have moved since the start). It also notes each operation, for the tests of what is sent.
 class SimulatedScreen final : public platform::ScreenSink {
  public:
   struct Cell {
@@ -28,14 +29,6 @@ class SimulatedScreen final : public platform::ScreenSink {
 
   void write(int row, int column, std::string_view text) {
     for (char ch : text) cell(row, column++).ch = ch;
-  }
-
-  // Where the terminal's cursor stands before the model's first operation; a report off the
-  // screen leaves it unknown.
-  void start_at(CursorPosition at) {
-    if (at.row >= 1 && at.row <= g_.height && at.column >= 1 && at.column <= g_.width + 1) {
-      cursor_ = at;
-    }
   }
 
   std::string row_text(int row) const {
@@ -215,7 +208,6 @@ TEST(ScreenModel, PlacesTheMessageLine) {
     SimulatedScreen screen(c.geometry);
     const std::string marker = "MARKER";
     screen.write(c.geometry.height, 1, marker);
-    screen.start_at(c.start);
     ScreenModel model(c.geometry, c.start);
     model.write_line(c.message, screen);
     std::vector<std::string> expected(static_cast<std::size_t>(c.geometry.height),
@@ -245,7 +237,6 @@ TEST(ScreenModel, ScreensWithoutRoomNeverTouchTheLastRow) {
     ScreenModel model(c.geometry, c.start);
     SimulatedScreen screen(model.geometry());
     screen.write(model.geometry().height, 1, "M");
-    screen.start_at(c.start);
     model.set_colour(14, screen);
     model.write_line(kClosing, screen);
     model.write_line(kEmpty, screen);
@@ -257,16 +248,14 @@ TEST(ScreenModel, ScreensWithoutRoomNeverTouchTheLastRow) {
 
 TEST(ScreenModel, OneLineOnlyAsTheTerminalNeedsIt) {
   SimulatedScreen wide({80, 25});
-  wide.start_at({10, 26});
   ScreenModel fits({80, 25}, {10, 26});
   fits.write_line(kClosing, wide);
-  EXPECT_EQ(wide.take_log(), (Log{colour(7, 0), bytes(kClosing), cursor(11, 1)}));
+  EXPECT_EQ(wide.take_log(), (Log{colour(7, 0), cursor(10, 26), bytes(kClosing), cursor(11, 1)}));
   SimulatedScreen narrow({40, 25});
-  narrow.start_at({5, 1});
   ScreenModel wraps({40, 25}, {5, 1});
   wraps.write_line(kClosing, narrow);
-  EXPECT_EQ(narrow.take_log(), (Log{colour(7, 0), bytes(kClosing.substr(0, 40)), cursor(6, 1),
-                                    bytes(kClosing.substr(40)), cursor(7, 1)}));
+  EXPECT_EQ(narrow.take_log(), (Log{colour(7, 0), cursor(5, 1), bytes(kClosing.substr(0, 40)),
+                                    cursor(6, 1), bytes(kClosing.substr(40)), cursor(7, 1)}));
   // The second line starts where the first one left the terminal's cursor: no placement.
   wraps.write_line("x", narrow);
   EXPECT_EQ(narrow.take_log(), (Log{bytes("x"), cursor(8, 1)}));
@@ -274,7 +263,6 @@ TEST(ScreenModel, OneLineOnlyAsTheTerminalNeedsIt) {
 
 TEST(ScreenModel, FirstUseByAColourChangeScrollsOnce) {
   SimulatedScreen screen({80, 25});
-  screen.start_at({25, 3});
   ScreenModel model({80, 25}, {25, 3});
   model.set_colour(14, screen);
   EXPECT_EQ(screen.take_log(), (Log{colour(14, 0), scroll(24)}));
@@ -286,7 +274,6 @@ TEST(ScreenModel, FirstUseByAColourChangeScrollsOnce) {
 
 TEST(ScreenModel, ColoursStayWithTheTextTheyWereWrittenIn) {
   SimulatedScreen screen({80, 25});
-  screen.start_at({3, 1});
   ScreenModel model({80, 25}, {3, 1});
   model.write_line(kEmpty, screen);
   model.set_colour(14, screen);

@@ -9,6 +9,10 @@ namespace {
 
 constexpr char kEscape = '\x1b';
 
+// The console's normal colour pair.
+constexpr int kNormalForeground = 7;
+constexpr int kNormalBackground = 0;
+
 // CGA orders its colours blue-green-red, ANSI red-green-blue.
 constexpr std::array<int, 8> kAnsiOfCga = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -58,6 +62,12 @@ void AnsiScreen::place_cursor(int row, int column) {
 
 void AnsiScreen::set_colour(int foreground, int background) {
   if (plain_) return;
+  if (foreground == kNormalForeground && background == kNormalBackground) {
+    // The terminal's own colours, which suit its theme, light or dark.
+    reset_colour();
+    return;
+  }
+  default_colours_ = false;
   append(Sequence()
              .add('0')
              .add(';')
@@ -95,7 +105,8 @@ void AnsiScreen::put_line(std::string_view text) {
 }
 
 void AnsiScreen::reset_colour() {
-  if (plain_) return;
+  if (plain_ || default_colours_) return;
+  default_colours_ = true;
   append(Sequence().add('0').add('m').view());
 }
 
@@ -125,8 +136,10 @@ std::string_view cursor_position_query() {
   return "\x1b[6n";
 }
 
-std::optional<CursorReport> find_cursor_report(std::string_view input) {
-  for (std::size_t at = input.find(kEscape); at != std::string_view::npos;
+std::optional<TrailingReport> cursor_report_at_end(std::string_view input) {
+  const std::size_t from =
+      input.size() > kLongestCursorReport ? input.size() - kLongestCursorReport : 0;
+  for (std::size_t at = input.find(kEscape, from); at != std::string_view::npos;
        at = input.find(kEscape, at + 1)) {
     std::size_t pos = at + 1;
     if (pos >= input.size() || input[pos] != '[') continue;
@@ -135,9 +148,9 @@ std::optional<CursorReport> find_cursor_report(std::string_view input) {
     if (!row || pos >= input.size() || input[pos] != ';') continue;
     ++pos;
     const std::optional<int> column = read_number(input, pos);
-    if (!column || pos >= input.size() || input[pos] != 'R') continue;
+    if (!column || pos + 1 != input.size() || input[pos] != 'R') continue;
     if (*row < 1 || *column < 1) continue;
-    return CursorReport{*row, *column};
+    return TrailingReport{{*row, *column}, input.size() - at};
   }
   return std::nullopt;
 }

@@ -22,7 +22,8 @@ class AnsiScreen : public ScreenSink {
  public:
   // ESC[row;colH; it also clears a pending wrap.
   void place_cursor(int row, int column) override;
-  // ESC[0;FG;BGm, with CGA 7 as 37, CGA 14 as 93 (bright yellow, not bold brown), 0 as 40.
+  // ESC[0;FG;BGm, with CGA 14 as 93 (bright yellow, not bold brown) and 0 as 40; 7 on 0, the
+  // console's normal pair, as the terminal's default colours (ESC[0m).
   void set_colour(int foreground, int background) override;
   void put_bytes(std::string_view bytes) override;
   // A scroll region of rows 1..bottom_row, a line feed on its bottom row, the region back to
@@ -30,7 +31,7 @@ class AnsiScreen : public ScreenSink {
   void scroll_up(int bottom_row) override;
   // The text and CR LF.
   void put_line(std::string_view text) override;
-  // ESC[0m.
+  // ESC[0m, unless the colours are the default ones already.
   void reset_colour() override;
   void flush() override;
 
@@ -49,6 +50,8 @@ class AnsiScreen : public ScreenSink {
   std::array<char, kAnsiBufferSize> buffer_{};
   std::size_t used_ = 0;
   bool plain_ = false;
+  // Whether the last colours sent are the terminal's defaults; at first nobody knows.
+  bool default_colours_ = false;
 };
 
 // Whether a terminal of this TERM value takes control sequences; `term` is null when unset.
@@ -57,7 +60,15 @@ bool takes_control_sequences(const char* term);
 // Asks for the cursor position (ESC[6n); the terminal answers ESC[row;colR.
 std::string_view cursor_position_query();
 
-// Finds a cursor position report anywhere in `input`, which may hold keys typed before it.
-std::optional<CursorReport> find_cursor_report(std::string_view input);
+// The longest a cursor position report can be: ESC [ 4 digits ; 4 digits R.
+inline constexpr std::size_t kLongestCursorReport = 12;
+
+struct TrailingReport {
+  CursorReport report;
+  std::size_t length = 0;  // of its bytes, the last ones of the input
+};
+
+// A cursor position report that ends `input`, which may hold keys typed before it.
+std::optional<TrailingReport> cursor_report_at_end(std::string_view input);
 
 }  // namespace pixpage::platform

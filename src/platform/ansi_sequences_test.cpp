@@ -32,10 +32,11 @@ TEST(AnsiSequences, ColoursOfTheCgaPalette) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {7, 0, "\x1b[0;37;40m"},  {14, 0, "\x1b[0;93;40m"}, {0, 0, "\x1b[0;30;40m"},
+      {7, 0, "\x1b[0m"},        {14, 0, "\x1b[0;93;40m"}, {0, 0, "\x1b[0;30;40m"},
       {1, 0, "\x1b[0;34;40m"},  {4, 0, "\x1b[0;31;40m"},  {6, 0, "\x1b[0;33;40m"},
       {8, 0, "\x1b[0;90;40m"},  {9, 0, "\x1b[0;94;40m"},  {12, 0, "\x1b[0;91;40m"},
       {15, 1, "\x1b[0;97;44m"}, {3, 7, "\x1b[0;36;47m"},  {7, 14, "\x1b[0;37;103m"},
+      {7, 1, "\x1b[0;37;44m"},
   };
   RecordingScreen screen;
   for (const Case& c : cases) {
@@ -53,6 +54,13 @@ TEST(AnsiSequences, CursorResetAndQuery) {
   EXPECT_EQ(screen.sent(), "\x1b[1;80H");
   screen.reset_colour();
   EXPECT_EQ(screen.sent(), "\x1b[0m");
+  // The defaults are sent once, until another colour was set.
+  screen.reset_colour();
+  screen.set_colour(7, 0);
+  EXPECT_EQ(screen.sent(), "");
+  screen.set_colour(14, 0);
+  screen.set_colour(7, 0);
+  EXPECT_EQ(screen.sent(), "\x1b[0;93;40m\x1b[0m");
   EXPECT_EQ(cursor_position_query(), "\x1b[6n");
 }
 
@@ -127,32 +135,38 @@ TEST(AnsiSequences, WhichTerminalsTakeControlSequences) {
   }
 }
 
-TEST(AnsiSequences, FindsTheCursorReportAnywhere) {
+TEST(AnsiSequences, FindsTheCursorReportThatEndsTheInput) {
   struct Case {
     std::string input;
     std::optional<CursorReport> expected;
+    std::size_t length = 0;
   };
   const std::vector<Case> cases = {
-      {"\x1b[25;7R", CursorReport{25, 7}},
-      {"abc\x1b[3;81R", CursorReport{3, 81}},          // keys typed before the query
-      {"\x1b[A\x1b[12;40Rxyz", CursorReport{12, 40}},  // an arrow key first, bytes after
-      {"\x1b\x1b[1;1R", CursorReport{1, 1}},
-      {"\x1b[9999;9999R", CursorReport{9999, 9999}},
+      {"\x1b[25;7R", CursorReport{25, 7}, 7},
+      {"abc\x1b[3;81R", CursorReport{3, 81}, 7},       // keys typed before the query
+      {"\x1b[A\x1b[12;40R", CursorReport{12, 40}, 8},  // an arrow key first
+      {"\x1b\x1b[1;1R", CursorReport{1, 1}, 6},
+      {"\x1b[9999;9999R", CursorReport{9999, 9999}, 12},
+      {std::string(5000, 'k') + "\x1b[1;2R", CursorReport{1, 2}, 6},
       {"", std::nullopt},
-      {"\x1b[25;7", std::nullopt},  // not complete yet
+      {"\x1b[25;7", std::nullopt},    // not complete yet
+      {"\x1b[25;7Rx", std::nullopt},  // the report was complete one byte earlier
       {"\x1b[;7R", std::nullopt},
       {"\x1b[25R", std::nullopt},
       {"\x1b[0;0R", std::nullopt},
       {"\x1b[123456;1R", std::nullopt},
+      {"\x1b[12345;1R", std::nullopt},
       {"[25;7R", std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.input));
-    const std::optional<CursorReport> found = find_cursor_report(c.input);
+    SCOPED_TRACE(
+        testing::PrintToString(c.input.substr(c.input.size() > 20 ? c.input.size() - 20 : 0)));
+    const std::optional<TrailingReport> found = cursor_report_at_end(c.input);
     ASSERT_EQ(found.has_value(), c.expected.has_value());
     if (found) {
-      EXPECT_EQ(found->row, c.expected->row);
-      EXPECT_EQ(found->column, c.expected->column);
+      EXPECT_EQ(found->report.row, c.expected->row);
+      EXPECT_EQ(found->report.column, c.expected->column);
+      EXPECT_EQ(found->length, c.length);
     }
   }
 }

@@ -33,6 +33,8 @@ class Terminal {
   virtual ScreenStart start() = 0;
   // Where the screen operations go.
   virtual ScreenSink& sink() = 0;
+  // Puts back what start() changed, before the process ends. Safe to call more than once.
+  virtual void hand_back() = 0;
 };
 
 // The terminal of standard output.

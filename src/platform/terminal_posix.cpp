@@ -39,20 +39,6 @@ class DeferredSignals {
   sigset_t saved_;
 };
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -63,53 +49,78 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// How long the terminal may take to say where its cursor is.
-constexpr std::chrono::milliseconds kCursorQueryDeadline{500};
+using Clock = std::chrono::steady_clock;
 
-std::optional<CursorReport> read_cursor_report(int tty, std::chrono::milliseconds deadline) {
-  if (!write_all(tty, cursor_position_query())) return std::nullopt;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + deadline;
-  // Keys typed before the answer come first; the tail is enough to hold a whole report.
-  std::array<char, 64> arrived;
-  constexpr std::size_t kKept = 16;
-  std::size_t used = 0;
+// How long the terminal may take to say where its cursor is before the run goes on without.
+constexpr std::chrono::milliseconds kCursorQueryDeadline{500};
+// Until when, counted from the question, a late answer is still waited for at the end, so
+// that it is not left for the shell to read.
+constexpr std::chrono::milliseconds kLateAnswerLimit{2000};
+
+// What the terminal sent while the tool listened for its answer: keys typed meanwhile, and
+// the answer's own bytes at the end once it is complete. The input queue of a terminal holds
+// no more than this.
+class Arrivals {
+ public:
+  bool full() const { return size_ == bytes_.size(); }
+  bool empty() const { return size_ == 0; }
+  void add(char byte) {
+    if (!full()) bytes_[size_++] = byte;
+  }
+  // The answer, once its last byte has arrived; its bytes are dropped, the keys stay.
+  std::optional<CursorReport> take_answer() {
+    const std::optional<TrailingReport> found = cursor_report_at_end({bytes_.data(), size_});
+    if (!found) return std::nullopt;
+    size_ -= found->length;
+    return found->report;
+  }
+  std::string_view keys() const { return {bytes_.data(), size_}; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::array<char, 4096> bytes_{};
+  std::size_t size_ = 0;
+};
+
+// Reads what `tty` sends, one byte at a time so that nothing behind the answer is taken,
+// until the answer is complete or `until` has passed.
+std::optional<CursorReport> listen_for_answer(int tty, Clock::time_point until, Arrivals& arrived) {
   for (;;) {
+    if (std::optional<CursorReport> answer = arrived.take_answer()) return answer;
+    if (arrived.full()) return std::nullopt;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0) return std::nullopt;
     pollfd ready{tty, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(left));
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0)));
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) return std::nullopt;
-    if (used == arrived.size()) {
-      std::copy(arrived.end() - kKept, arrived.end(), arrived.begin());
-      used = kKept;
-    }
-    const ssize_t n = ::read(tty, arrived.data() + used, arrived.size() - used);
+    char byte = 0;
+    const ssize_t n = ::read(tty, &byte, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return std::nullopt;
-    used += static_cast<std::size_t>(n);
-    if (std::optional<CursorReport> report = find_cursor_report({arrived.data(), used})) {
-      return report;
-    }
+    arrived.add(byte);
   }
 }
 
-std::optional<CursorReport> query_cursor() {
-  const FileDescriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (tty.get() < 0) return std::nullopt;
-  // A background job that changed the terminal's modes would be stopped, and its answer
-  // would be read by the foreground job.
-  if (::tcgetpgrp(tty.get()) != ::getpgrp()) return std::nullopt;
-  const DeferredSignals deferred;
-  TerminalModes modes(tty.get());
-  if (modes.saved() == nullptr) return std::nullopt;
-  termios quiet = *modes.saved();
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  quiet.c_cc[VMIN] = 0;
-  quiet.c_cc[VTIME] = 0;
-  if (!modes.apply(quiet)) return std::nullopt;
-  return read_cursor_report(tty.get(), kCursorQueryDeadline);
+int bytes_waiting(int tty) {
+  int waiting = 0;
+  if (::ioctl(tty, FIONREAD, &waiting) != 0) return 0;
+  return waiting;
+}
+
+// Keys read while listening go back into the input, in the order typed, where the system
+// lets a process do that (TIOCSTI); elsewhere they are lost.
+void give_back_keys(int tty, Arrivals& arrived) {
+  if (arrived.empty()) return;
+  // Keys typed after the answer are still waiting; taken too, they keep their place.
+  while (!arrived.full() && bytes_waiting(tty) > 0) {
+    char byte = 0;
+    if (::read(tty, &byte, 1) != 1) break;
+    arrived.add(byte);
+  }
+  for (char key : arrived.keys()) {
+    if (::ioctl(tty, TIOCSTI, &key) != 0) break;
+  }
+  arrived.clear();
 }
 
 // The screen operations as control sequences on standard output.
@@ -125,10 +136,17 @@ class PosixTerminal final : public Terminal {
       screen_.set_plain(true);
       return {};
     }
-    return {size(), query_cursor()};
+    return {size(), ask_for_cursor()};
   }
 
   ScreenSink& sink() override { return screen_; }
+
+  void hand_back() override {
+    if (!quiet_) return;
+    listen_for_answer(tty_, asked_at_ + kLateAnswerLimit, arrived_);
+    give_back_keys(tty_, arrived_);
+    close_tty();
+  }
 
  private:
   static TerminalSize size() {
@@ -137,7 +155,56 @@ class PosixTerminal final : public Terminal {
     return {size.ws_row, size.ws_col};
   }
 
+  std::optional<CursorReport> ask_for_cursor() {
+    tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty_ < 0) return std::nullopt;
+    // A background job that changed the terminal's modes would be stopped, and its answer
+    // would be read by the foreground job.
+    if (::tcgetpgrp(tty_) != ::getpgrp()) {
+      close_tty();
+      return std::nullopt;
+    }
+    const DeferredSignals deferred;
+    // Without line editing the keys typed so far can be counted, and without echo the answer
+    // does not show.
+    quiet_.emplace(tty_);
+    if (quiet_->saved() == nullptr) {
+      close_tty();
+      return std::nullopt;
+    }
+    termios quiet = *quiet_->saved();
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 0;
+    quiet.c_cc[VTIME] = 0;
+    // Keys already waiting would have to be read before the answer: they stay for the
+    // shell, and the run goes on without the cursor.
+    if (!quiet_->apply(quiet) || bytes_waiting(tty_) > 0 ||
+        !write_all(tty_, cursor_position_query())) {
+      close_tty();
+      return std::nullopt;
+    }
+    asked_at_ = Clock::now();
+    const std::optional<CursorReport> answer =
+        listen_for_answer(tty_, asked_at_ + kCursorQueryDeadline, arrived_);
+    // Unanswered, the terminal stays quiet until the end, when the answer is waited for.
+    if (!answer) return std::nullopt;
+    give_back_keys(tty_, arrived_);
+    close_tty();
+    return answer;
+  }
+
+  void close_tty() {
+    quiet_.reset();
+    if (tty_ >= 0) ::close(tty_);
+    tty_ = -1;
+  }
+
   StandardOutputScreen screen_;
+  // While the question is open: the terminal, kept in the modes of the question.
+  int tty_ = -1;
+  std::optional<TerminalModes> quiet_;
+  Clock::time_point asked_at_{};
+  Arrivals arrived_;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ class ConsoleTerminal final : public Terminal {
  public:
   ScreenStart start() override { return {}; }
   ScreenSink& sink() override { return lines_; }
+  void hand_back() override {}
 
  private:
   PlainLines lines_;

@@ -103,7 +103,7 @@ TEST(Terminal, MessageLinesOnTheScreen) {
   const std::vector<TerminalCase> cases = {
       {"80x25, cursor on row 25 behind a marker", 80, 25, "",
        "printf '\\033[25;1HMARKER'", tool, "",
-       {{23, 7, kEmpty, 37, 40}, {25, 1, "MARKER"}}, {24, 1}},
+       {{23, 7, kEmpty, kDefault, kDefault}, {25, 1, "MARKER"}}, {24, 1}},
       {"closing message from column 26 stays on the row", 80, 25, kOneName,
        "printf '\\033[10;26H'", tool, "",
        {{10, 26, kClosing, 93, 40}}, {11, 1}},
