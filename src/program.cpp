@@ -29,8 +29,8 @@ class RunEnd final : public FailureHandler {
 };
 
 // Made before the first step. A system-version check, a floating-point start-up check and a
-// check of the memory given to the process have nothing to test on Linux and are not made;
-// their texts stay in the catalogue.
+// check of the memory given to the process have nothing to test on the systems this is built
+// for and are not made; their texts stay in the catalogue.
 void run_startup_checks() {
   platform::take_closed_standard_handles();
   platform::ignore_write_signals();
