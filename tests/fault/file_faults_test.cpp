@@ -250,8 +250,11 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           } else {
             EXPECT_EQ(page_of(files), page_exists ? kOldPage : "<no page>");
           }
-          // The closing message comes after the footer, before the files are closed.
-          EXPECT_EQ(result.console, e.blocks_written > kNames.size() ? kClosingLine : "");
+          // The closing message comes after the footer, before the files are closed; the screen
+          // is handed back at the end of every run.
+          EXPECT_EQ(
+              result.console,
+              std::string{e.blocks_written > kNames.size() ? kClosingLine : ""} + "[restore]");
           EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
           EXPECT_EQ(files.open_files, 0);
         }

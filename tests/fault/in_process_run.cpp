@@ -25,11 +25,6 @@ class CountingKeyboard final : public platform::Keyboard {
   InProcessResult& result_;
 };
 
-// What the process double throws to come back to the test where the program would end.
-struct ProcessEnded {
-  int status;
-};
-
 }  // namespace
 
 InProcessResult::InProcessResult() {

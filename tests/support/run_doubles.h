@@ -1,5 +1,6 @@
 // The clock and the console a test run works with: a day that never changes, and a record of
-// the message lines and colour changes in their order.
+// the message lines, colour changes and hand-backs in their order; and what a test's end of the
+// process throws to come back to the test where the program would have ended.
 #pragma once
 
 #include <string>
@@ -19,9 +20,9 @@ class FixedClock final : public platform::Clock {
   platform::Date day_;
 };
 
-// Appends each line to `log` followed by "\n", and each colour change as "[colour N]", into a
-// string the caller owns (and may have given room beforehand, so that recording allocates
-// nothing).
+// Appends each line to `log` followed by "\n", each colour change as "[colour N]" and each
+// hand-back as "[restore]", into a string the caller owns (and may have given room beforehand,
+// so that recording allocates nothing).
 class RecordingConsole final : public Console {
  public:
   explicit RecordingConsole(std::string& log) : log_(log) {}
@@ -34,9 +35,14 @@ class RecordingConsole final : public Console {
     log_ += std::to_string(foreground);  // short enough to need no heap
     log_ += ']';
   }
+  void restore() override { log_ += "[restore]"; }
 
  private:
   std::string& log_;
+};
+
+struct ProcessEnded {
+  int status;
 };
 
 }  // namespace pixpage::testing
