@@ -56,7 +56,7 @@ windows_tests() {
   wine cmd /c exit </dev/null >/dev/null 2>&1
 
   run_gtest "windows: unit and fault tests under Wine" wine_gtest "$windows_dir/pixpage_tests.exe"
-  PIXPAGE_WINDOWS_EXE=$windows_dir/pixpage.exe run_gtest "windows: end-to-end table under Wine" \
+  PIXPAGE_WINDOWS_BUILD=$windows_dir run_gtest "windows: pixpage.exe under Wine" \
     "$repo_root/build/pixpage_tests" --gtest_filter='*/wine'
 
   wineserver -k

@@ -38,6 +38,22 @@ bool is_lone_modifier(WORD key) {
   }
 }
 
+// The pause, spent waiting on the console input and throwing away whatever arrives. A console
+// whose keys come from a terminal (Wine's) takes in what was typed only while someone waits
+// for input; waiting here lets it, so that keys typed ahead are gone when the pause ends.
+void throw_away_keys_for(HANDLE input, std::chrono::milliseconds pause) {
+  const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(pause.count());
+  for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+    const DWORD woke = ::WaitForSingleObject(input, static_cast<DWORD>(end - now));
+    if (woke == WAIT_TIMEOUT) return;
+    if (woke != WAIT_OBJECT_0) {
+      ::Sleep(static_cast<DWORD>(end - now));
+      return;
+    }
+    ::FlushConsoleInputBuffer(input);
+  }
+}
+
 class ConsoleKeyboard final : public Keyboard {
  public:
   void wait_for_key(std::chrono::milliseconds pause) override {
@@ -51,12 +67,13 @@ class ConsoleKeyboard final : public Keyboard {
     if (break_pressed == nullptr) return;
     // From here a break is caught, so one typed during the pause does not end the process.
     ::SetConsoleCtrlHandler(on_control_event, TRUE);
+    throw_away_keys_for(input, pause);
+    ::ResetEvent(break_pressed);
+    ::FlushConsoleInputBuffer(input);
+    // Read without echo, and with Ctrl-C as a key where the console gives it as one.
     ::SetConsoleMode(input,
                      found_mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
                                                       ENABLE_ECHO_INPUT));
-    ::Sleep(static_cast<DWORD>(pause.count()));
-    ::ResetEvent(break_pressed);
-    ::FlushConsoleInputBuffer(input);
     const HANDLE waits[] = {input, break_pressed};
     for (;;) {
       const DWORD woke = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);

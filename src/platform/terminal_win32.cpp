@@ -1,30 +1,130 @@
 #include <windows.h>
 
-#include "platform/ansi_sequences.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
 namespace pixpage::platform {
 namespace {
 
-// The console takes no control sequences: until its cells are written directly, message lines
-// reach it as plain lines.
-class PlainLines final : public AnsiScreen {
- public:
-  PlainLines() { set_plain(true); }
+// A CGA colour pair is a console attribute as it stands: background in the high four bits.
+WORD attribute_of(int foreground, int background) {
+  return static_cast<WORD>(((background & 0x0F) << 4) | (foreground & 0x0F));
+}
 
- protected:
-  void emit(std::string_view bytes) override { write_standard_output(bytes); }
+// The console window as the screen: its cells written directly with their attributes, the
+// cursor placed by the console itself, no control sequence ever. Rows and columns count from
+// the window's top left cell, which need not be the top left of the screen buffer.
+class ConsoleScreen final : public ScreenSink {
+ public:
+  // Reads the window and the cursor; nothing is known when standard output has no console
+  // screen buffer.
+  ScreenStart start() {
+    output_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (output_ == nullptr || output_ == INVALID_HANDLE_VALUE ||
+        !::GetConsoleScreenBufferInfo(output_, &info)) {
+      return {};
+    }
+    window_ = info.srWindow;
+    const int rows = window_.Bottom - window_.Top + 1;
+    const int columns = window_.Right - window_.Left + 1;
+    const COORD cursor = info.dwCursorPosition;
+    ScreenStart start{{rows, columns}, std::nullopt};
+    // A cursor outside the window (scrolled out of sight) has no place on the screen.
+    if (cursor.Y >= window_.Top && cursor.Y <= window_.Bottom && cursor.X >= window_.Left &&
+        cursor.X <= window_.Right) {
+      start.cursor = CursorReport{cursor.Y - window_.Top + 1, cursor.X - window_.Left + 1};
+      // Where the bytes go until the cursor is placed.
+      row_ = start.cursor->row;
+      column_ = start.cursor->column;
+    }
+    return start;
+  }
+
+  void place_cursor(int row, int column) override {
+    row_ = row;
+    column_ = column;
+    cursor_moved_ = true;
+  }
+
+  void set_colour(int foreground, int background) override {
+    attribute_ = attribute_of(foreground, background);
+    // Also the colour of what is written to the console as text: a line of put_line and,
+    // after the run, whatever comes next.
+    ::SetConsoleTextAttribute(output_, attribute_);
+  }
+
+  void put_bytes(std::string_view bytes) override {
+    const COORD at = cell(row_, column_);
+    const auto count = static_cast<DWORD>(bytes.size());
+    DWORD done = 0;
+    ::WriteConsoleOutputCharacterA(output_, bytes.data(), count, at, &done);
+    ::FillConsoleOutputAttribute(output_, attribute_, count, at, &done);
+    column_ += static_cast<int>(bytes.size());
+    cursor_moved_ = true;
+  }
+
+  void scroll_up(int bottom_row) override {
+    const CHAR_INFO blank{{' '}, attribute_};
+    const SHORT bottom = static_cast<SHORT>(window_.Top + bottom_row - 1);
+    if (bottom_row > 1) {
+      // Rows 2..bottom_row to row 1, clipped to the band. (The band itself with a destination
+      // one row above the window is the same move, but Wine refuses a destination outside the
+      // buffer.)
+      const SMALL_RECT source{window_.Left, static_cast<SHORT>(window_.Top + 1), window_.Right,
+                              bottom};
+      const SMALL_RECT clip{window_.Left, window_.Top, window_.Right, bottom};
+      ::ScrollConsoleScreenBufferA(output_, &source, &clip, COORD{window_.Left, window_.Top},
+                                   &blank);
+    } else {
+      const DWORD width = static_cast<DWORD>(window_.Right - window_.Left + 1);
+      DWORD done = 0;
+      ::FillConsoleOutputCharacterA(output_, ' ', width, COORD{window_.Left, bottom}, &done);
+      ::FillConsoleOutputAttribute(output_, attribute_, width, COORD{window_.Left, bottom}, &done);
+    }
+  }
+
+  // The console writes, wraps and scrolls a line of text itself, in the text attribute.
+  void put_line(std::string_view text) override {
+    write_standard_output(text);
+    write_standard_output("\r\n");
+  }
+
+  // The console keeps the run's own text colour, 7 on 0, for what comes after it.
+  void reset_colour() override { set_colour(7, 0); }
+
+  void flush() override {
+    if (!cursor_moved_) return;
+    cursor_moved_ = false;
+    // A column beyond the last stands for a wrap still to come; the console cursor waits in
+    // the last cell until the next line end places it.
+    const int width = window_.Right - window_.Left + 1;
+    ::SetConsoleCursorPosition(output_, cell(row_, column_ > width ? width : column_));
+  }
+
+ private:
+  COORD cell(int row, int column) const {
+    return {static_cast<SHORT>(window_.Left + column - 1),
+            static_cast<SHORT>(window_.Top + row - 1)};
+  }
+
+  HANDLE output_ = INVALID_HANDLE_VALUE;
+  SMALL_RECT window_{};
+  WORD attribute_ = attribute_of(7, 0);
+  int row_ = 1;
+  int column_ = 1;
+  bool cursor_moved_ = false;
 };
 
 class ConsoleTerminal final : public Terminal {
  public:
-  ScreenStart start() override { return {}; }
-  ScreenSink& sink() override { return lines_; }
+  ScreenStart start() override { return screen_.start(); }
+  ScreenSink& sink() override { return screen_; }
+  // Reading the window and the cursor changed nothing.
   void hand_back() override {}
 
  private:
-  PlainLines lines_;
+  ConsoleScreen screen_;
 };
 
 }  // namespace

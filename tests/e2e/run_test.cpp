@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "generator/page_format.h"
 #include "support/run_binary.h"
+#include "support/windows_build.h"
 
 namespace pixpage::testing {
 namespace {
@@ -48,8 +48,7 @@ std::string footer(const platform::Date& date) {
 }
 
 // The tool as it is started: the Linux build, and the Windows build under Wine when the
-// environment names one (PIXPAGE_WINDOWS_EXE; PIXPAGE_WINE for the emulator, wine on the PATH
-// by default). Every case of the table runs against each.
+// environment names one (support/windows_build.h). Every case of the table runs against each.
 struct Tool {
   std::string name;
   std::vector<std::string> command;
@@ -58,10 +57,8 @@ struct Tool {
 
 std::vector<Tool> tools() {
   std::vector<Tool> all{{"linux", {PIXPAGE_BINARY}}};
-  const char* exe = std::getenv("PIXPAGE_WINDOWS_EXE");
-  if (exe != nullptr && *exe != '\0') {
-    const char* wine = std::getenv("PIXPAGE_WINE");
-    all.push_back({"wine", {wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine", exe}, true});
+  if (const std::optional<WindowsBuild> windows = windows_build()) {
+    all.push_back({"wine", windows->command("pixpage.exe"), true});
   }
   return all;
 }
