@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
   // Whether standard input and output are the terminal.
   (void)::isatty(STDIN_FILENO);
   (void)::isatty(STDOUT_FILENO);
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
   // Whether a standard handle is closed and must be taken by /dev/null.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) (void)::fcntl(fd, F_GETFD);
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
   char directory[PATH_MAX];
   if (::getcwd(directory, sizeof directory) == nullptr) fail("getcwd");
   const int list = ::open("giffar.txt", O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
