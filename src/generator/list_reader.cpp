@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "failure/translate.h"
+#include "generator/byte_scan.h"
 
 namespace pixpage {
 namespace {
@@ -15,15 +16,16 @@ constexpr int kSpace = ' ';
 constexpr int kTab = '\t';
 constexpr int kNul = 0x00;
 
-constexpr std::array<bool, 256> stops_of(std::string_view bytes) {
-  std::array<bool, 256> stops{};
-  for (char byte : bytes) stops[static_cast<unsigned char>(byte)] = true;
-  return stops;
-}
 // The bytes that end a run of ordinary bytes: in an unquoted name, and in a quoted one. The
 // end-of-file mark ends both.
-constexpr auto kUnquotedStops = stops_of(std::string_view{"\r\n,\0\x1A", 5});
-constexpr auto kQuotedStops = stops_of(std::string_view{"\"\0\x1A", 3});
+using UnquotedStops = ByteSet<AlsoIn::kNone, '\r', '\n', ',', '\0', 0x1A>;
+using QuotedStops = ByteSet<AlsoIn::kNone, '"', '\0', 0x1A>;
+
+// The bytes of the buffer from `next` up to the first stop.
+template <typename Stops>
+std::size_t run_length(const char* buffer, std::size_t next, std::size_t valid) {
+  return Stops::find(buffer + next, valid - next);
+}
 
 }  // namespace
 
@@ -79,13 +81,9 @@ void ListReader::append(int byte) {
   raw_[raw_size_++] = static_cast<char>(byte);
 }
 
-void ListReader::append_run(const std::array<bool, 256>& stops) {
-  const char* const run = buffer_.data() + next_;
-  const std::size_t left = valid_ - next_;
-  std::size_t n = 0;
-  while (n < left && !stops[static_cast<unsigned char>(run[n])]) ++n;
+void ListReader::append_run(std::size_t n) {
   if (n > raw_.size() - raw_size_) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-  std::memcpy(raw_.data() + raw_size_, run, n);
+  std::memcpy(raw_.data() + raw_size_, buffer_.data() + next_, n);
   raw_size_ += n;
   next_ += n;
 }
@@ -100,25 +98,41 @@ std::string_view ListReader::read_name() {
     append(byte);
     for (;;) {
       byte = take(Step::kReadName);
-      if (byte == kEndOfData) return trimmed_name();
+      if (byte == kEndOfData) return trimmed({raw_.data(), raw_size_});
       if (byte == kQuote) break;
       if (byte != kNul) {
         put_back();
-        append_run(kQuotedStops);
+        append_run(run_length<QuotedStops>(buffer_.data(), next_, valid_));
       }
     }
     finish_quoted_name();
-    return trimmed_name();
+    return trimmed({raw_.data(), raw_size_});
   }
 
+  // Most names lie whole in the buffer and end at a comma, or at a carriage return whose next
+  // byte is in the buffer too: such a name is handed out where it lies, without a copy.
+  if (byte != kEndOfData) {
+    const std::size_t start = next_ - 1;
+    const std::size_t end = start + run_length<UnquotedStops>(buffer_.data(), start, valid_);
+    if (end < valid_ &&
+        (buffer_[end] == kComma || (buffer_[end] == kCarriageReturn && end + 1 < valid_))) {
+      next_ = end + 1;
+      if (buffer_[end] == kCarriageReturn && buffer_[next_] == kLineFeed) ++next_;
+      std::string_view name{buffer_.data() + start, end - start};
+      // The blanks in front are gone already; a tab in front needs the whole rule.
+      if (byte == kTab) return trimmed(name);
+      while (!name.empty() && name.back() == kSpace) name.remove_suffix(1);
+      return name;
+    }
+  }
   for (;;) {
     switch (byte) {
       case kEndOfData:
       case kComma:
-        return trimmed_name();
+        return trimmed({raw_.data(), raw_size_});
       case kCarriageReturn:
         finish_line_end();
-        return trimmed_name();
+        return trimmed({raw_.data(), raw_size_});
       case kLineFeed:
         // A line feed separates nothing, and neither does a carriage return right after it.
         do {
@@ -130,7 +144,7 @@ std::string_view ListReader::read_name() {
         break;
       default:
         put_back();
-        append_run(kUnquotedStops);
+        append_run(run_length<UnquotedStops>(buffer_.data(), next_, valid_));
         break;
     }
     byte = take(Step::kReadName);
@@ -154,8 +168,7 @@ void ListReader::finish_line_end() {
   if (byte != kLineFeed && byte != kEndOfData) put_back();
 }
 
-std::string_view ListReader::trimmed_name() const {
-  std::string_view name{raw_.data(), raw_size_};
+std::string_view ListReader::trimmed(std::string_view name) {
   std::size_t start = 0;
   while (start < name.size() && (name[start] == kSpace || name[start] == kTab)) ++start;
   name.remove_prefix(start);

@@ -55,12 +55,13 @@ class ListReader {
   // Gives back the byte just taken.
   void put_back() { --next_; }
   void append(int byte);
-  // Takes the buffered bytes up to the first one that `stops` marks and appends them all at
-  // once, so that the ordinary bytes of a name are not taken one by one.
-  void append_run(const std::array<bool, 256>& stops);
+  // Appends the next `n` buffered bytes all at once, so that the ordinary bytes of a name are
+  // not taken one by one.
+  void append_run(std::size_t n);
   void finish_quoted_name();
   void finish_line_end();
-  std::string_view trimmed_name() const;
+  // The name in `raw`: without its blanks, or the part inside the quotes.
+  static std::string_view trimmed(std::string_view raw);
 
   static constexpr unsigned char kEndOfFileMark = 0x1A;
 

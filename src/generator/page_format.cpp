@@ -1,6 +1,9 @@
 #include "generator/page_format.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "generator/byte_scan.h"
 
 namespace pixpage {
 namespace {
@@ -47,14 +50,24 @@ constexpr std::array<unsigned char, 256> make_text_sizes() {
 }
 constexpr std::array<unsigned char, 256> kTextSizes = make_text_sizes();
 
-// The bytes written as they are both in a URL attribute and in link text.
-constexpr std::array<bool, 256> make_plain_bytes() {
-  std::array<bool, 256> plain{};
-  for (std::size_t byte = 0; byte < 256; ++byte)
-    plain[byte] = kUrlSizes[byte] == 1 && kTextSizes[byte] == 1;
-  return plain;
+// The bytes that are not written as they are: in a URL attribute, in link text, in either.
+using UrlSpecials = ByteSet<AlsoIn::kControlAndHigh, '"', '#', '%', ':', '?', '\\', '&', 0x7F>;
+using TextSpecials = ByteSet<AlsoIn::kHigh, '&', '<', '>'>;
+using Specials =
+    ByteSet<AlsoIn::kControlAndHigh, '"', '#', '%', ':', '?', '\\', '&', 0x7F, '<', '>'>;
+
+constexpr bool specials_match_sizes() {
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const bool url = kUrlSizes[byte] != 1;
+    const bool text = kTextSizes[byte] != 1;
+    if (UrlSpecials::table[byte] != url || TextSpecials::table[byte] != text ||
+        Specials::table[byte] != (url || text)) {
+      return false;
+    }
+  }
+  return true;
 }
-constexpr std::array<bool, 256> kPlainBytes = make_plain_bytes();
+static_assert(specials_match_sizes());
 
 // Bytes 0x80 to 0x9F as the windows-1252 decoder of the WHATWG Encoding Standard reads them;
 // the five it leaves undefined stand for themselves. From 0xA0 up each byte is its own code.
@@ -133,108 +146,153 @@ char* put_reference(char* at, char32_t code) {
 
 // A value that begins with // once the browser has skipped its blanks names another host.
 bool names_a_host(std::string_view name) {
+  if (name.empty() || (name[0] != ' ' && name[0] != '/')) return false;
   const std::size_t start = name.find_first_not_of(' ');
   return start != std::string_view::npos && name.size() - start >= 2 && name[start] == '/' &&
          name[start + 1] == '/';
 }
 constexpr std::string_view kLocalPrefix = "/.";
 
+// Holds every special byte and only $ ; = besides, which are rare in names: most names pass
+// this test, which is quicker than the one of the bytes themselves.
+using AroundSpecials =
+    ByteRanges<AlsoIn::kControlAndHigh, ByteRange{0x22, 0x26}, ByteRange{0x3A, 0x3F},
+               ByteRange{0x5C, 0x5C}, ByteRange{0x7F, 0x7F}>;
+constexpr bool holds_specials() {
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (Specials::table[byte] && !AroundSpecials::table[byte]) return false;
+  }
+  return true;
+}
+static_assert(holds_specials());
+
 bool is_plain(std::string_view name) {
-  bool plain = true;
-  for (char c : name) plain &= kPlainBytes[byte_of(c)];
+  const bool plain = AroundSpecials::find(name.data(), name.size()) == name.size() ||
+                     Specials::find(name.data(), name.size()) == name.size();
   return plain && !names_a_host(name);
 }
 
+// The offset of the next byte of `Set` from `at` on, or the size of the name.
+template <typename Set>
+std::size_t next_of(std::string_view name, std::size_t at) {
+  return at + Set::find(name.data() + at, name.size() - at);
+}
+
+// Bytes that stay as they are are counted and copied in runs, not one by one.
 std::size_t url_size(std::string_view name) {
-  std::size_t size = names_a_host(name) ? kLocalPrefix.size() : 0;
-  for (char c : name) size += kUrlSizes[byte_of(c)];
+  std::size_t size = name.size() + (names_a_host(name) ? kLocalPrefix.size() : 0);
+  for (std::size_t i = next_of<UrlSpecials>(name, 0); i < name.size();
+       i = next_of<UrlSpecials>(name, i + 1)) {
+    size += kUrlSizes[byte_of(name[i])] - 1u;
+  }
   return size;
 }
 
 char* put_url(char* at, std::string_view name) {
   if (names_a_host(name)) at = put(at, kLocalPrefix);
-  // Bytes that stay as they are go in runs, not one by one.
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char byte = byte_of(name[i]);
-    const unsigned char size = kUrlSizes[byte];
-    if (size == 1) continue;
+  for (std::size_t run = 0;;) {
+    const std::size_t i = next_of<UrlSpecials>(name, run);
     at = put(at, name.data() + run, i - run);
-    run = i + 1;
-    if (size == 3) {
+    if (i == name.size()) return at;
+    const unsigned char byte = byte_of(name[i]);
+    if (byte == '&') {
+      at = put(at, "&amp;");
+    } else {
       *at++ = '%';
       *at++ = kHexDigits[byte >> 4];
       *at++ = kHexDigits[byte & 0x0F];
-    } else {
-      at = put(at, "&amp;");
     }
+    run = i + 1;
   }
-  return put(at, name.data() + run, name.size() - run);
 }
 
 std::size_t link_text_size(std::string_view name) {
   std::size_t size = 0;
-  for (std::size_t i = 0; i < name.size();) {
+  for (std::size_t run = 0;;) {
+    const std::size_t i = next_of<TextSpecials>(name, run);
+    size += i - run;
+    if (i == name.size()) return size;
     const unsigned char byte = byte_of(name[i]);
-    if (kTextSizes[byte] != 0) {
+    if (byte < 0x80) {
       size += kTextSizes[byte];
-      ++i;
+      run = i + 1;
     } else {
       const Character character = character_at(name, i);
       size += reference_size(character.code);
-      i += character.length;
+      run = i + character.length;
     }
   }
-  return size;
 }
 
 char* put_link_text(char* at, std::string_view name) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < name.size();) {
-    const unsigned char byte = byte_of(name[i]);
-    if (kTextSizes[byte] == 1) {
-      ++i;
-      continue;
-    }
+  for (std::size_t run = 0;;) {
+    const std::size_t i = next_of<TextSpecials>(name, run);
     at = put(at, name.data() + run, i - run);
+    if (i == name.size()) return at;
+    const unsigned char byte = byte_of(name[i]);
     if (byte < 0x80) {
       at = put(at, text_entity(byte));
-      ++i;
+      run = i + 1;
     } else {
       const Character character = character_at(name, i);
       at = put_reference(at, character.code);
-      i += character.length;
+      run = i + character.length;
     }
-    run = i;
   }
-  return put(at, name.data() + run, name.size() - run);
 }
 
-}  // namespace
+constexpr std::string_view kImage = "<IMG SRC=\"";
+constexpr std::string_view kLink = "\"><BR><A HREF=\"";
+constexpr std::string_view kLinkSource = "\" SRC=\"";
+constexpr std::string_view kText = "\">";
+constexpr std::string_view kEnd = "</A><P>";
+constexpr std::size_t kFixed =
+    kImage.size() + kLink.size() + kLinkSource.size() + kText.size() + kEnd.size();
 
-std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
-  constexpr std::string_view kImage = "<IMG SRC=\"";
-  constexpr std::string_view kLink = "\"><BR><A HREF=\"";
-  constexpr std::string_view kLinkSource = "\" SRC=\"";
-  constexpr std::string_view kText = "\">";
-  constexpr std::string_view kEnd = "</A><P>";
-  constexpr std::size_t kFixed =
-      kImage.size() + kLink.size() + kLinkSource.size() + kText.size() + kEnd.size();
-
-  char* at = put(out.data(), kImage);
-  if (is_plain(name)) {
-    // Most names need no encoding: the block is its fixed pieces and four copies of the name.
-    if (kFixed + 4 * name.size() > out.size()) return {};
-    at = put(put(at, name), kLink);
-    at = put(put(at, name), kLinkSource);
-    at = put(put(at, name), kText);
-    at = put(put(at, name), kEnd);
-    return {out.data(), static_cast<std::size_t>(at - out.data())};
+// Most names need no encoding: the block is its fixed pieces and four copies of the name.
+std::string_view build_plain_block(BlockBuffer& out, std::string_view name) {
+  const std::size_t n = name.size();
+  if (kFixed + 4 * n > out.size()) return {};
+  char* const first = put(out.data(), kImage);
+  char* const second = first + n + kLink.size();
+  char* const third = second + n + kLinkSource.size();
+  char* const fourth = third + n + kText.size();
+  // A short name is read once, as its first and last few bytes, and written to each place in
+  // two stores that may overlap.
+  const auto copy_short = [&](auto piece) {
+    constexpr std::size_t k = sizeof piece;
+    auto head = piece;
+    auto tail = piece;
+    std::memcpy(&head, name.data(), k);
+    std::memcpy(&tail, name.data() + n - k, k);
+    for (char* place : {first, second, third, fourth}) {
+      std::memcpy(place, &head, k);
+      std::memcpy(place + n - k, &tail, k);
+    }
+  };
+  struct Sixteen {
+    std::uint64_t low, high;
+  };
+  if (n >= 16 && n <= 32) {
+    copy_short(Sixteen{});
+  } else if (n >= 8 && n < 16) {
+    copy_short(std::uint64_t{});
+  } else {
+    for (char* place : {first, second, third, fourth}) put(place, name);
   }
+  put(first + n, kLink);
+  put(second + n, kLinkSource);
+  put(third + n, kText);
+  const char* const end = put(fourth + n, kEnd);
+  return {out.data(), static_cast<std::size_t>(end - out.data())};
+}
+
+std::string_view build_encoded_block(BlockBuffer& out, std::string_view name) {
   // The sizes first, so that nothing is written for a block that cannot be, and no byte is
   // checked against the room left.
   const std::size_t url = url_size(name);
   if (kFixed + 3 * url + link_text_size(name) > out.size()) return {};
+  char* at = put(out.data(), kImage);
   // The name stands three times as the same attribute value: encode it once and copy it.
   const std::string_view value{at, url};
   at = put(put_url(at, name), kLink);
@@ -242,6 +300,12 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
   at = put(put(at, value), kText);
   at = put(put_link_text(at, name), kEnd);
   return {out.data(), static_cast<std::size_t>(at - out.data())};
+}
+
+}  // namespace
+
+std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
+  return is_plain(name) ? build_plain_block(out, name) : build_encoded_block(out, name);
 }
 
 DateStamp format_date_stamp(const platform::Date& date) {

@@ -1,0 +1,129 @@
+// Finding the first byte of a small set in a run of bytes: sixteen bytes a step where the
+// processor has the instructions for it, else one byte a step through a table.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pixpage {
+
+// What a set holds besides the bytes it names.
+enum class AlsoIn {
+  kNone,
+  kHigh,            // every byte from 0x80 up
+  kControlAndHigh,  // and every byte below 0x20
+};
+
+// The bytes from `first` to `last`.
+struct ByteRange {
+  unsigned char first;
+  unsigned char last;
+};
+
+template <AlsoIn kAlso, ByteRange... Ranges>
+struct ByteRanges {
+  static constexpr std::array<bool, 256> table = [] {
+    std::array<bool, 256> in{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      in[byte] = (kAlso != AlsoIn::kNone && byte >= 0x80) ||
+                 (kAlso == AlsoIn::kControlAndHigh && byte < 0x20) ||
+                 ((byte >= Ranges.first && byte <= Ranges.last) || ...);
+    }
+    return in;
+  }();
+
+  // The offset of the first byte of the `size` bytes at `from` that is in the set, or `size`.
+  // Reads nothing beyond them.
+  static std::size_t find(const char* from, std::size_t size) {
+#if defined(__SSE2__)
+    if (size >= 16) {
+      std::size_t at = 0;
+      for (; size - at > 16; at += 16) {
+        if (const unsigned hits = matches(load(from + at))) return at + first(hits);
+      }
+      // The last sixteen bytes, which may overlap the ones already looked at.
+      at = size - 16;
+      const unsigned hits = matches(load(from + at));
+      return hits != 0 ? at + first(hits) : size;
+    }
+    if (size >= 8) {
+      // The first eight bytes and the last eight, which may overlap, side by side.
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      const unsigned hits =
+          matches(_mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head)));
+      if ((hits & 0xFF) != 0) return first(hits);
+      return hits != 0 ? size - 8 + first(hits >> 8) : size;
+    }
+    // A shorter run in a padded copy, rather than byte by byte.
+    std::array<char, 16> padded;
+    padded.fill(kOutside);
+    std::memcpy(padded.data(), from, size);
+    const unsigned hits = matches(load(padded.data()));
+    return hits != 0 ? first(hits) : size;
+#else
+    std::size_t at = 0;
+    while (at < size && !table[static_cast<unsigned char>(from[at])]) ++at;
+    return at;
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  // A byte that is not in the set.
+  static constexpr char kOutside = [] {
+    std::size_t byte = 0;
+    while (table[byte]) ++byte;
+    return static_cast<char>(byte);
+  }();
+
+  static std::size_t first(unsigned hits) {
+    return static_cast<std::size_t>(std::countr_zero(hits));
+  }
+
+  static __m128i load(const char* from) {
+    __m128i chunk;
+    std::memcpy(&chunk, from, sizeof chunk);
+    return chunk;
+  }
+
+  // One bit for each of the sixteen bytes that is in the set.
+  static unsigned matches(__m128i chunk) {
+    __m128i hits = _mm_setzero_si128();
+    // Signed, the bytes from 0x80 up are the ones below 0, and below 0x20 too.
+    if constexpr (kAlso == AlsoIn::kHigh) hits = _mm_cmplt_epi8(chunk, _mm_setzero_si128());
+    if constexpr (kAlso == AlsoIn::kControlAndHigh) {
+      hits = _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20));
+    }
+    ((hits = _mm_or_si128(hits, in_range<Ranges>(chunk))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  }
+
+  template <ByteRange kRange>
+  static __m128i in_range(__m128i chunk) {
+    if constexpr (kRange.first == kRange.last) {
+      return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(kRange.first)));
+    } else {
+      // Counted from the first byte of the range, the bytes in it are the ones up to its width.
+      const __m128i from_first =
+          _mm_sub_epi8(chunk, _mm_set1_epi8(static_cast<char>(kRange.first)));
+      const __m128i width = _mm_set1_epi8(static_cast<char>(kRange.last - kRange.first));
+      return _mm_cmpeq_epi8(_mm_min_epu8(from_first, width), from_first);
+    }
+  }
+#endif
+};
+
+template <AlsoIn kAlso, unsigned char... Bytes>
+using ByteSet = ByteRanges<kAlso, ByteRange{Bytes, Bytes}...>;
+
+}  // namespace pixpage

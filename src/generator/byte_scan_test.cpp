@@ -1,0 +1,50 @@
+#include "generator/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pixpage {
+namespace {
+
+using Commas = ByteSet<AlsoIn::kNone, ',', '\0'>;
+using CommasAndHigh = ByteSet<AlsoIn::kHigh, ','>;
+using CommasControlAndHigh = ByteSet<AlsoIn::kControlAndHigh, ','>;
+using PlusToMinus = ByteRanges<AlsoIn::kNone, ByteRange{'+', '-'}>;  // + , -
+
+// Each byte of a set is found at every offset of runs shorter and longer than one wide step,
+// the bytes around the edges of a set are passed over, and nothing past the run is looked at.
+TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
+  struct Case {
+    char byte;
+    bool in_commas, in_high, in_control_and_high, in_range;
+  };
+  const Case cases[] = {
+      {',', true, true, true, true},        {'\0', true, false, true, false},
+      {'\x1F', false, false, true, false},  {' ', false, false, false, false},
+      {'\x7F', false, false, false, false}, {'\x80', false, true, true, false},
+      {'\xFF', false, true, true, false},   {'+', false, false, false, true},
+      {'-', false, false, false, true},     {'*', false, false, false, false},
+      {'.', false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u}) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        SCOPED_TRACE(::testing::Message() << int(c.byte) << " at " << at << " of " << size);
+        std::string run(size, 'a');
+        if (at < size) run[at] = c.byte;
+        if (at + 1 < size) run[at + 1] = ',';  // a later match does not count
+        run.push_back(',');                    // past the end
+        const std::size_t later = at + 1 < size ? at + 1 : size;
+        const auto expected = [&](bool in) { return at < size && in ? at : later; };
+        EXPECT_EQ(Commas::find(run.data(), size), expected(c.in_commas));
+        EXPECT_EQ(CommasAndHigh::find(run.data(), size), expected(c.in_high));
+        EXPECT_EQ(CommasControlAndHigh::find(run.data(), size), expected(c.in_control_and_high));
+        EXPECT_EQ(PlusToMinus::find(run.data(), size), expected(c.in_range));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pixpage
