@@ -16,20 +16,11 @@ using testing::FixedClock;
 using testing::MemoryFileSystem;
 using testing::ProcessEnded;
 using testing::RecordingConsole;
-
-// Every seam writes into one log, so that the order across them shows.
-class LoggingKeyboard final : public platform::Keyboard {
- public:
-  explicit LoggingKeyboard(std::string& log) : log_(log) {}
-  void wait_for_key(std::chrono::milliseconds) override { log_ += "[key]"; }
-
- private:
-  std::string& log_;
-};
+using testing::RecordingKeyboard;
 
 const std::string kClosing{kClosingMessage};
 const std::string kNotFound = "\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
-const std::string kPrompt = "\r\nHit any key to return to system[key]\r\n";
+const std::string kPrompt = "\r\nHit any key to return to system[key wait 250ms]\r\n";
 
 // Message lines go to the screen when standard output is the console and through standard
 // output otherwise; a failed run reports, prompts when both streams are the console, hands the
@@ -58,7 +49,7 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
     FixedClock clock({2001, 3, 5});
     std::string log;
     RecordingConsole screen(log);
-    LoggingKeyboard keyboard(log);
+    RecordingKeyboard keyboard(log);  // every seam writes into one log, to show the order
     const auto output = [&](std::string_view bytes) { log += bytes; };
     const auto end_process = [&](int status) {
       log += "[end " + std::to_string(status) + "]";

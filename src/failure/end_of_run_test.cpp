@@ -8,6 +8,7 @@
 
 #include "failure/failure.h"
 #include "failure/report.h"
+#include "support/run_doubles.h"
 
 namespace pixpage {
 namespace {
@@ -17,22 +18,9 @@ struct Events {
   std::string log;
 };
 
-class FakeKeyboard final : public platform::Keyboard {
- public:
-  FakeKeyboard(Events& events, bool can_wait) : events_(events), can_wait_(can_wait) {}
-  void wait_for_key(std::chrono::milliseconds pause) override {
-    events_.log += "[key wait " + std::to_string(pause.count()) + "ms]";
-  }
-  bool can_wait() const override { return can_wait_; }
-
- private:
-  Events& events_;
-  bool can_wait_;
-};
-
 int end_run(Events& events, const Failure& failure, platform::ConsoleFlags flags,
             std::function<void()> close = nullptr, bool foreground = true) {
-  FakeKeyboard keyboard(events, foreground);
+  testing::RecordingKeyboard keyboard(events.log, foreground);
   if (!close) close = [&] { events.log += "[close]"; };
   return end_failed_run(
       failure, {[&](std::string_view bytes) { events.log += bytes; }, flags, keyboard, close});

@@ -1,6 +1,7 @@
-// The clock and the console a test run works with: a day that never changes, and a record of
-// the message lines, colour changes and hand-backs in their order; and what a test's end of the
-// process throws to come back to the test where the program would have ended.
+// The clock, the console and the keyboard a test run works with: a day that never changes, and
+// records of the message lines, colour changes, hand-backs and key waits in their order; and
+// what a test's end of the process throws to come back to the test where the program would
+// have ended.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "generator/console.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 
 namespace pixpage::testing {
 
@@ -39,6 +41,22 @@ class RecordingConsole final : public Console {
 
  private:
   std::string& log_;
+};
+
+// Appends each key wait as "[key wait Nms]" to `log`; `can_wait` false stands for a background
+// job.
+class RecordingKeyboard final : public platform::Keyboard {
+ public:
+  explicit RecordingKeyboard(std::string& log, bool can_wait = true)
+      : log_(log), can_wait_(can_wait) {}
+  void wait_for_key(std::chrono::milliseconds pause) override {
+    log_ += "[key wait " + std::to_string(pause.count()) + "ms]";
+  }
+  bool can_wait() const override { return can_wait_; }
+
+ private:
+  std::string& log_;
+  bool can_wait_;
 };
 
 struct ProcessEnded {
