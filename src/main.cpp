@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/system_settings.h"
 #include "platform/terminal.h"
 #include "program.h"
 
@@ -14,5 +15,5 @@ int main() {
   const auto end_process = [](int status) { platform::end_process(status); };
   return run_program({platform::system_file_system(), platform::system_clock(),
                       platform::detect_console_flags(), screen, platform::terminal_keyboard(),
-                      output, end_process});
+                      output, end_process, platform::system_settings()});
 }

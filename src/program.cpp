@@ -19,6 +19,7 @@ class RunEnd final : public FailureHandler {
     const int status = end_failed_run(failure, {seams_.output, seams_.flags, seams_.keyboard,
                                                 [this] { driver_.close_after_failure(); }});
     seams_.screen.restore();
+    seams_.settings.put_back();
     seams_.end_process(status);
     std::abort();  // an end_process that returns has left nothing to go back to
   }
@@ -31,9 +32,10 @@ class RunEnd final : public FailureHandler {
 // Made before the first step. A system-version check, a floating-point start-up check and a
 // check of the memory given to the process have nothing to test on the systems this is built
 // for and are not made; their texts stay in the catalogue.
-void run_startup_checks() {
+void run_startup_checks(platform::SystemSettings& settings) {
   platform::take_closed_standard_handles();
   platform::ignore_write_signals();
+  settings.switch_for_run();
 }
 
 }  // namespace
@@ -44,10 +46,11 @@ int run_program(const ProgramSeams& seams) {
   Driver driver(seams.files, seams.clock, console);
   RunEnd end(seams, driver);
   const FailureHandlerScope handling(end);
-  run_startup_checks();
+  run_startup_checks(seams.settings);
   console.start();
   driver.run();
   seams.screen.restore();
+  seams.settings.put_back();
   return kExitSuccess;
 }
 

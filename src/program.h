@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/system_settings.h"
 
 namespace pixpage {
 
@@ -27,6 +28,8 @@ struct ProgramSeams {
   FunctionRef<void(std::string_view)> output;
   // Ends the process with a status; does not return.
   FunctionRef<void(int)> end_process;
+  // Switched at start, put back at the end of every run, good or failed.
+  platform::SystemSettings& settings;
 };
 
 // Runs the program. A good run returns its exit status; a failed one ends in the end of the run

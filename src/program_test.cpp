@@ -17,6 +17,7 @@ using testing::MemoryFileSystem;
 using testing::ProcessEnded;
 using testing::RecordingConsole;
 using testing::RecordingKeyboard;
+using testing::RecordingSettings;
 
 const std::string kClosing{kClosingMessage};
 const std::string kNotFound = "\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
@@ -33,12 +34,15 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
     int status;
   };
   const std::vector<Case> cases{
-      {true, {true, true}, "[colour 14]" + kClosing + "\n[colour 7][restore]", 0},
-      {true, {false, true}, "[colour 14]" + kClosing + "\n[colour 7][restore]", 0},
-      {true, {true, false}, kClosing + "\r\n[restore]", 0},
-      {false, {true, true}, kNotFound + kPrompt + "[restore][end 53]", 53},
-      {false, {false, true}, kNotFound + "[restore][end 53]", 53},
-      {false, {true, false}, kNotFound + "[restore][end 53]", 53},
+      {true, {true, true}, "[switch][colour 14]" + kClosing + "\n[colour 7][restore][put back]", 0},
+      {true,
+       {false, true},
+       "[switch][colour 14]" + kClosing + "\n[colour 7][restore][put back]",
+       0},
+      {true, {true, false}, "[switch]" + kClosing + "\r\n[restore][put back]", 0},
+      {false, {true, true}, "[switch]" + kNotFound + kPrompt + "[restore][put back][end 53]", 53},
+      {false, {false, true}, "[switch]" + kNotFound + "[restore][put back][end 53]", 53},
+      {false, {true, false}, "[switch]" + kNotFound + "[restore][put back][end 53]", 53},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
@@ -50,6 +54,7 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
     std::string log;
     RecordingConsole screen(log);
     RecordingKeyboard keyboard(log);  // every seam writes into one log, to show the order
+    RecordingSettings settings(log);
     const auto output = [&](std::string_view bytes) { log += bytes; };
     const auto end_process = [&](int status) {
       log += "[end " + std::to_string(status) + "]";
@@ -57,7 +62,8 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
     };
     int status = -1;
     try {
-      status = run_program({files, clock, c.flags, screen, keyboard, output, end_process});
+      status =
+          run_program({files, clock, c.flags, screen, keyboard, output, end_process, settings});
     } catch (const ProcessEnded& ended) {
       status = ended.status;
     }

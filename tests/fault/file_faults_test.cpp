@@ -241,6 +241,9 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           check_report(result.output, e);
           EXPECT_EQ(result.exit_status, e.number);
           EXPECT_EQ(result.key_waits, e.number == 0 ? 0 : 1);
+          // Put back at the end of every run, good or failed.
+          EXPECT_EQ(result.settings_switched, 1);
+          EXPECT_EQ(result.settings_put_back, 1);
           // Closed after the report, before the prompt waits.
           if (e.number != 0) {
             EXPECT_EQ(result.open_files_at_key_wait, 0);

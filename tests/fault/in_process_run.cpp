@@ -25,6 +25,16 @@ class CountingKeyboard final : public platform::Keyboard {
   InProcessResult& result_;
 };
 
+class CountingSettings final : public platform::SystemSettings {
+ public:
+  explicit CountingSettings(InProcessResult& result) : result_(result) {}
+  void switch_for_run() override { ++result_.settings_switched; }
+  void put_back() override { ++result_.settings_put_back; }
+
+ private:
+  InProcessResult& result_;
+};
+
 }  // namespace
 
 InProcessResult::InProcessResult() {
@@ -44,10 +54,11 @@ void run_in_process(MemoryFileSystem& files, InProcessResult& result) {
   CountingKeyboard keyboard(files, result);
   const auto output = [&](std::string_view bytes) { result.output += bytes; };
   const auto end_process = [](int status) { throw ProcessEnded{status}; };
+  CountingSettings settings(result);
   try {
     // Both streams the console, so a run failure shows the prompt: counted in key_waits.
     result.exit_status =
-        run_program({files, clock, {true, true}, console, keyboard, output, end_process});
+        run_program({files, clock, {true, true}, console, keyboard, output, end_process, settings});
   } catch (const ProcessEnded& ended) {
     result.exit_status = ended.status;
   }

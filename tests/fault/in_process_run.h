@@ -21,6 +21,8 @@ struct InProcessResult {
   int exit_status = -1;
   int key_waits = 0;
   int open_files_at_key_wait = -1;  // files still open when the return prompt waited
+  int settings_switched = 0;        // the system settings switched for the run, and put back
+  int settings_put_back = 0;
 };
 
 // Runs the program from the start-up checks to the exit status. Nothing here allocates once the

@@ -1,7 +1,7 @@
-// The clock, the console and the keyboard a test run works with: a day that never changes, and
-// records of the message lines, colour changes, hand-backs and key waits in their order; and
-// what a test's end of the process throws to come back to the test where the program would
-// have ended.
+// The clock, the console, the keyboard and the system settings a test run works with: a
+// day that never changes, and records of the message lines, colour changes, hand-backs, key
+// waits and settings switched and put back, in their order; and what a test's end of the
+// process throws to come back to the test where the program would have ended.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "generator/console.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/system_settings.h"
 
 namespace pixpage::testing {
 
@@ -57,6 +58,18 @@ class RecordingKeyboard final : public platform::Keyboard {
  private:
   std::string& log_;
   bool can_wait_;
+};
+
+// Appends "[switch]" and "[put back]" to `log` as the system settings are switched for the run
+// and put back.
+class RecordingSettings final : public platform::SystemSettings {
+ public:
+  explicit RecordingSettings(std::string& log) : log_(log) {}
+  void switch_for_run() override { log_ += "[switch]"; }
+  void put_back() override { log_ += "[put back]"; }
+
+ private:
+  std::string& log_;
 };
 
 struct ProcessEnded {
