@@ -93,6 +93,18 @@ class PosixFile final : public File {
   int fd_ = -1;
 };
 
+// A standard handle that was closed at start, with no null device to take its place, would be
+// the number the system gives the next file; what is then written to standard output or read
+// from standard input would reach that file. A working file never keeps such a number.
+int above_standard_handles(int fd) {
+  if (fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return moved;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   OpenResult open(std::string_view path, Access access) override {
@@ -133,7 +145,9 @@ class PosixFileSystem final : public FileSystem {
       const int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
       if (fd < 0 && errno == EINTR) continue;
       if (fd < 0) return {nullptr, errno};
-      slot->adopt(fd);
+      const int kept = above_standard_handles(fd);
+      if (kept < 0) return {nullptr, errno};
+      slot->adopt(kept);
       return {slot, 0};
     }
   }
