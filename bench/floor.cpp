@@ -109,17 +109,23 @@ int main(int argc, char** argv) {
   if (list < 0) fail("giffar.txt");
   struct stat list_info {};
   if (::fstat(list, &list_info) != 0) fail("fstat");  // a directory is no list
+  // Whether standard output is this file.
+  struct stat output_info {};
+  (void)::fstat(STDOUT_FILENO, &output_info);
   const off_t here = ::lseek(list, 0, SEEK_CUR);
   if (::lseek(list, 0, SEEK_END) < 0 || ::lseek(list, here, SEEK_SET) < 0) fail("lseek");
 
   if (::getcwd(directory, sizeof directory) == nullptr) fail("getcwd");
   constexpr int kPageFlags = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  struct stat page_info {};
   int page = ::open("mygifs.htm", kPageFlags);
   if (page >= 0) {
+    (void)::fstat(page, &page_info);
     // Its length tells it from the list; then it is emptied.
     if (::lseek(page, 0, SEEK_END) < 0 || ::ftruncate(page, 0) != 0) fail("mygifs.htm");
   } else if (errno == ENOENT) {
     page = ::open("mygifs.htm", kPageFlags | O_CREAT | O_EXCL, 0666);
+    if (page >= 0) (void)::fstat(page, &page_info);
   }
   if (page < 0) fail("mygifs.htm");
 

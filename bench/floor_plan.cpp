@@ -70,6 +70,7 @@ class RecordingFileSystem final : public platform::FileSystem {
   }
   platform::OpenResult create(std::string_view) override { return {&page_, 0}; }
   int check_current_directory() override { return 0; }
+  bool opened_standard_output() const override { return false; }
 
  private:
   RecordingList list_;

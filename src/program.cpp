@@ -13,10 +13,11 @@ namespace {
 // The end of a failed run, registered for as long as the run goes on.
 class RunEnd final : public FailureHandler {
  public:
-  RunEnd(const ProgramSeams& seams, Driver& driver) : seams_(seams), driver_(driver) {}
+  RunEnd(const ProgramSeams& seams, FunctionRef<void(std::string_view)> output, Driver& driver)
+      : seams_(seams), output_(output), driver_(driver) {}
 
   void end_run(const Failure& failure) override {
-    const int status = end_failed_run(failure, {seams_.output, seams_.flags, seams_.keyboard,
+    const int status = end_failed_run(failure, {output_, seams_.flags, seams_.keyboard,
                                                 [this] { driver_.close_after_failure(); }});
     seams_.screen.restore();
     seams_.settings.put_back();
@@ -26,6 +27,7 @@ class RunEnd final : public FailureHandler {
 
  private:
   const ProgramSeams& seams_;
+  FunctionRef<void(std::string_view)> output_;
   Driver& driver_;
 };
 
@@ -41,10 +43,15 @@ void run_startup_checks(platform::SystemSettings& settings) {
 }  // namespace
 
 int run_program(const ProgramSeams& seams) {
-  RedirectedConsole redirected(seams.output);
+  // Standard output that is the list or the page would take the message or the report into
+  // that file; it gets nothing then, and the exit status alone tells the outcome.
+  const auto output = [&seams](std::string_view bytes) {
+    if (!seams.files.opened_standard_output()) seams.output(bytes);
+  };
+  RedirectedConsole redirected(output);
   Console& console = seams.flags.output_is_console ? seams.screen : redirected;
   Driver driver(seams.files, seams.clock, console);
-  RunEnd end(seams, driver);
+  RunEnd end(seams, output, driver);
   const FailureHandlerScope handling(end);
   run_startup_checks(seams.settings);
   console.start();

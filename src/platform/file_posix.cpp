@@ -110,7 +110,7 @@ class PosixFileSystem final : public FileSystem {
   OpenResult open(std::string_view path, Access access) override {
     switch (access) {
       case Access::kReadOnly:
-        return open_for_reading(path);
+        return open_with(path, O_RDONLY);
       case Access::kReadWrite:
         return open_with(path, O_RDWR);
       case Access::kWriteOnly:
@@ -122,6 +122,8 @@ class PosixFileSystem final : public FileSystem {
   OpenResult create(std::string_view path) override {
     return open_with(path, O_RDWR | O_CREAT | O_EXCL, 0666);
   }
+
+  bool opened_standard_output() const override { return opened_standard_output_; }
 
   int check_current_directory() override {
     // The kernel's own answer. The library's getcwd walks up the tree for a name longer than a
@@ -148,24 +150,33 @@ class PosixFileSystem final : public FileSystem {
       const int kept = above_standard_handles(fd);
       if (kept < 0) return {nullptr, errno};
       slot->adopt(kept);
+      struct stat info {};
+      if (::fstat(kept, &info) == 0) {
+        // Opening for reading alone succeeds on a directory; report it as the other accesses do.
+        if (S_ISDIR(info.st_mode)) {
+          slot->close();
+          return {nullptr, EISDIR};
+        }
+        note_if_standard_output(info);
+      }
       return {slot, 0};
     }
   }
 
-  // Opening for reading alone succeeds on a directory; report it as the other accesses do.
-  OpenResult open_for_reading(std::string_view path) {
-    OpenResult opened = open_with(path, O_RDONLY);
-    if (!opened.file) return opened;
-    auto& file = static_cast<PosixFile&>(*opened.file);
-    struct stat info {};
-    if (::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      file.close();
-      return {nullptr, EISDIR};
+  void note_if_standard_output(const struct stat& file) {
+    if (!S_ISREG(file.st_mode) || opened_standard_output_) return;
+    if (!output_known_) {
+      if (::fstat(STDOUT_FILENO, &output_) != 0) output_ = {};
+      output_known_ = true;
     }
-    return opened;
+    opened_standard_output_ =
+        S_ISREG(output_.st_mode) && output_.st_dev == file.st_dev && output_.st_ino == file.st_ino;
   }
 
   FileSlots<PosixFile> slots_;
+  struct stat output_ {};  // standard output, once it has been asked
+  bool output_known_ = false;
+  bool opened_standard_output_ = false;
 };
 
 }  // namespace

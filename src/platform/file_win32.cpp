@@ -126,6 +126,8 @@ class Win32FileSystem final : public FileSystem {
     return open_with(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   }
 
+  bool opened_standard_output() const override { return opened_standard_output_; }
+
   int check_current_directory() override {
     char buffer[MAX_PATH + 1];
     // A longer name than the buffer holds is reported by its length, which is no failure.
@@ -143,10 +145,28 @@ class Win32FileSystem final : public FileSystem {
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {nullptr, last_error()};
     slot->adopt(handle);
+    note_if_standard_output(handle);
     return {slot, 0};
   }
 
+  // The same volume and the same file index as standard output, which is a disk file.
+  void note_if_standard_output(HANDLE file) {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (opened_standard_output_ || output == INVALID_HANDLE_VALUE || output == nullptr ||
+        ::GetFileType(output) != FILE_TYPE_DISK || ::GetFileType(file) != FILE_TYPE_DISK) {
+      return;
+    }
+    BY_HANDLE_FILE_INFORMATION ours{};
+    BY_HANDLE_FILE_INFORMATION theirs{};
+    opened_standard_output_ = ::GetFileInformationByHandle(file, &ours) &&
+                              ::GetFileInformationByHandle(output, &theirs) &&
+                              ours.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+                              ours.nFileIndexHigh == theirs.nFileIndexHigh &&
+                              ours.nFileIndexLow == theirs.nFileIndexLow;
+  }
+
   FileSlots<Win32File> slots_;
+  bool opened_standard_output_ = false;
 };
 
 }  // namespace

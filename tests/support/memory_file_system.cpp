@@ -123,6 +123,7 @@ platform::OpenResult MemoryFileSystem::open_entry(std::string_view path, MemoryE
   for (std::optional<MemoryFile>& slot : slots_) {
     if (!slot || !slot->is_open()) {
       slot.emplace(*this, path, entry, access);
+      if (path == standard_output) opened_standard_output_ = true;
       return {&*slot, 0};
     }
   }

@@ -80,10 +80,13 @@ class MemoryFileSystem final : public platform::FileSystem {
   // since keeping the log allocates.
   bool record_calls = true;
   std::vector<LoggedCall> log;
+  // The entry that standard output writes into, if any: opening it is noted.
+  std::string standard_output;
 
   platform::OpenResult open(std::string_view path, platform::Access access) override;
   platform::OpenResult create(std::string_view path) override;
   int check_current_directory() override;
+  bool opened_standard_output() const override { return opened_standard_output_; }
 
   // Counts and logs the call and returns the errno it must fail with, or 0.
   int next_fault(Call call, std::string_view path = {}, std::size_t size = 0,
@@ -99,6 +102,7 @@ class MemoryFileSystem final : public platform::FileSystem {
                                   platform::Access access);
 
   std::array<std::optional<MemoryFile>, 8> slots_;
+  bool opened_standard_output_ = false;
 };
 
 }  // namespace pixpage::testing
