@@ -183,7 +183,7 @@ TEST_F(ReturnPrompt, AStopAndAContinueDuringTheWait) {
   ASSERT_TRUE(pid);
   ASSERT_EQ(::kill(*pid, SIGTSTP), 0);
   ASSERT_TRUE(wait_until([&] { return pane.shows("stopped=148"); })) << pane.rows_in_use().back();
-  ASSERT_TRUE(wait_until([&] { return dir_.exists("stopped"); }));
+  ASSERT_TRUE(wait_until([&] { return dir_.exists("stopped") && !dir_.read("stopped").empty(); }));
   EXPECT_EQ(dir_.read("stopped"), dir_.read("before"));
 
   dir_.write("go", "");
@@ -193,7 +193,7 @@ TEST_F(ReturnPrompt, AStopAndAContinueDuringTheWait) {
   })) << "not raw again after the continue";
   pane.send("x");
   ASSERT_TRUE(wait_until([&] { return pane.shows("status=53"); })) << pane.rows_in_use().back();
-  ASSERT_TRUE(wait_until([&] { return dir_.exists("after"); }));
+  ASSERT_TRUE(wait_until([&] { return dir_.exists("after") && !dir_.read("after").empty(); }));
   EXPECT_EQ(dir_.read("after"), dir_.read("before"));
 }
 
