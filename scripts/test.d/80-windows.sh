@@ -54,12 +54,32 @@ windows_tests() {
   # A persistent server: without one, every run would start and stop its own.
   wineserver -p >"$windows_dir/wineserver.log" 2>&1
   wine cmd /c exit </dev/null >/dev/null 2>&1
+  # Root's opens ignore file modes: the access tests run as nobody, with a prefix of its own.
+  local nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env
+    "WINEPREFIX=$windows_dir/wineprefix-nobody" "HOME=$windows_dir/wineprefix-nobody")
+  local nobody_prefix=
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && make_nobody_prefix; then
+    nobody_prefix=$windows_dir/wineprefix-nobody
+    "${nobody[@]}" wineserver -p >/dev/null 2>&1
+    "${nobody[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1
+  fi
 
   run_gtest "windows: unit and fault tests under Wine" wine_gtest "$windows_dir/pixpage_tests.exe"
-  PIXPAGE_WINDOWS_BUILD=$windows_dir run_gtest "windows: pixpage.exe under Wine" \
-    "$repo_root/build/pixpage_tests" --gtest_filter='*/wine'
+  PIXPAGE_WINDOWS_BUILD=$windows_dir PIXPAGE_WINE_NOBODY_PREFIX=$nobody_prefix \
+    run_gtest "windows: pixpage.exe under Wine" "$repo_root/build/pixpage_tests" \
+    --gtest_filter='*/wine'
 
+  [ -n "$nobody_prefix" ] && "${nobody[@]}" wineserver -k
   wineserver -k
+}
+
+# The Wine prefix of nobody (uid 65534), made once.
+make_nobody_prefix() {
+  [ -f "$windows_dir/wineprefix-nobody/system.reg" ] && return 0
+  rm -rf "$windows_dir/wineprefix-nobody"
+  mkdir -p "$windows_dir/wineprefix-nobody" &&
+    chown 65534:65534 "$windows_dir/wineprefix-nobody" &&
+    "${nobody[@]}" sh -c 'wineboot -i && wineserver -w' >"$windows_dir/wineboot-nobody.log" 2>&1
 }
 
 windows_tests

@@ -14,4 +14,10 @@ std::optional<WindowsBuild> windows_build() {
   return WindowsBuild{*wine, std::filesystem::absolute(folder)};
 }
 
+std::vector<WindowsBuild> windows_builds() {
+  std::vector<WindowsBuild> found;
+  if (std::optional<WindowsBuild> build = windows_build()) found.push_back(*build);
+  return found;
+}
+
 }  // namespace pixpage::testing

@@ -24,6 +24,10 @@ struct WindowsBuild {
 
 std::optional<WindowsBuild> windows_build();
 
+// The build in a list of its own, none when there is none: the parameters of a test suite
+// that runs only against it.
+std::vector<WindowsBuild> windows_builds();
+
 inline void PrintTo(const WindowsBuild& build, std::ostream* out) {
   *out << build.folder;
 }

@@ -42,12 +42,6 @@ bool shows_yellow(const std::vector<std::string>& coloured, int row, const std::
   return true;
 }
 
-std::vector<WindowsBuild> builds() {
-  std::vector<WindowsBuild> found;
-  if (std::optional<WindowsBuild> build = windows_build()) found.push_back(*build);
-  return found;
-}
-
 std::string quoted(const std::string& text) {
   return "'" + text + "'";
 }
@@ -65,8 +59,9 @@ class WindowsConsole : public ::testing::TestWithParam<WindowsBuild> {
   // shell catches the interrupt of a Ctrl-C typed at the console, and so outlives it.
   std::string script(const std::string& stage_options) const {
     const WindowsBuild& build = GetParam();
-    return "trap : INT; " + quoted(build.wine.string()) + " " + quoted(build.program("stage_console.exe")) + " " +
-           stage_options + " " + quoted(build.program("pixpage.exe")) +
+    return "trap : INT; " + quoted(build.wine.string()) + " " +
+           quoted(build.program("stage_console.exe")) + " " + stage_options + " " +
+           quoted(build.program("pixpage.exe")) +
            "; echo $? > status; touch done; exec sleep 600\n";
   }
 
@@ -204,7 +199,7 @@ TEST_P(WindowsConsole, ReturnPromptEndsWithAnyKey) {
 // terminal's, not the tool's.)
 TEST_P(WindowsConsole, ReturnPromptIgnoresKeysTypedAhead) {
   TempDir dir;
-  const TmuxPane pane(tmux_, dir.path(), 80, 25, script("--type-ahead"));
+  const TmuxPane pane(tmux_, dir.path(), 80, 25, script("--wait-for-go"));
   ASSERT_TRUE(pane.wait_for("ready"));
   pane.send("abc");
   ASSERT_TRUE(wait_until([&] { return pane.shows("abc"); }));
@@ -217,7 +212,7 @@ TEST_P(WindowsConsole, ReturnPromptIgnoresKeysTypedAhead) {
   EXPECT_EQ(pane.rows_in_use(), (std::vector<std::string>{"abc", kReportLine, "", kPromptLine}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, WindowsConsole, ::testing::ValuesIn(builds()),
+INSTANTIATE_TEST_SUITE_P(Tools, WindowsConsole, ::testing::ValuesIn(windows_builds()),
                          [](const auto&) { return std::string{"wine"}; });
 // Without a Windows build there is nothing to run these against.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsConsole);

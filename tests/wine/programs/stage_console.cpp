@@ -2,13 +2,13 @@
 // ends with that program's exit status. Run by the console tests in a tmux pane under Wine,
 // which knows the screen only through what the console itself was told.
 //
-//   stage_console [--cursor ROW,COLUMN] [--marker TEXT] [--type-ahead] [--after TEXT] PROGRAM
+//   stage_console [--cursor ROW,COLUMN] [--marker TEXT] [--wait-for-go] [--after TEXT] PROGRAM
 //
-// --cursor     places the cursor (counted from 1 in the console window) before PROGRAM starts
-// --marker     writes TEXT at the start of the window's last row
-// --type-ahead creates the file "ready" and starts PROGRAM once a file "go" appears, so that
-//              keys typed in between are typed ahead of it
-// --after      writes TEXT as console text once PROGRAM has ended
+// --cursor      places the cursor (counted from 1 in the console window) before PROGRAM starts
+// --marker      writes TEXT at the start of the window's last row
+// --wait-for-go creates the file "ready" and starts PROGRAM once a file "go" appears, so that
+//               keys typed in between are typed ahead of it
+// --after       writes TEXT as console text once PROGRAM has ended
 // The console input mode found before PROGRAM and the one it left are written to the files
 // "mode.before" and "mode.after". The file "waiting" is created once PROGRAM has switched the
 // echo of the console input off, which it does right before it waits for a key.
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   int column = 0;
   const char* marker = nullptr;
   const char* after = nullptr;
-  bool type_ahead = false;
+  bool wait_for_go = false;
   int i = 1;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
     if (std::strcmp(argv[i], "--cursor") == 0 && i + 1 < argc) {
@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
       marker = argv[++i];
     } else if (std::strcmp(argv[i], "--after") == 0 && i + 1 < argc) {
       after = argv[++i];
-    } else if (std::strcmp(argv[i], "--type-ahead") == 0) {
-      type_ahead = true;
+    } else if (std::strcmp(argv[i], "--wait-for-go") == 0) {
+      wait_for_go = true;
     } else {
       return 120;
     }
@@ -66,19 +66,21 @@ int main(int argc, char** argv) {
   ::SetConsoleCtrlHandler(stay_on_break, TRUE);
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!::GetConsoleScreenBufferInfo(output, &info)) return 121;
-  const SMALL_RECT window = info.srWindow;
-  if (marker != nullptr) {
-    DWORD done = 0;
-    ::WriteConsoleOutputCharacterA(output, marker, static_cast<DWORD>(std::strlen(marker)),
-                                   COORD{window.Left, window.Bottom}, &done);
+  if (marker != nullptr || row > 0) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(output, &info)) return 121;
+    const SMALL_RECT window = info.srWindow;
+    if (marker != nullptr) {
+      DWORD done = 0;
+      ::WriteConsoleOutputCharacterA(output, marker, static_cast<DWORD>(std::strlen(marker)),
+                                     COORD{window.Left, window.Bottom}, &done);
+    }
+    if (row > 0) {
+      ::SetConsoleCursorPosition(output, COORD{static_cast<SHORT>(window.Left + column - 1),
+                                               static_cast<SHORT>(window.Top + row - 1)});
+    }
   }
-  if (row > 0) {
-    ::SetConsoleCursorPosition(output, COORD{static_cast<SHORT>(window.Left + column - 1),
-                                             static_cast<SHORT>(window.Top + row - 1)});
-  }
-  if (type_ahead) {
+  if (wait_for_go) {
     write_text_file("ready", "");
     while (::GetFileAttributesA("go") == INVALID_FILE_ATTRIBUTES) ::Sleep(10);
   }
