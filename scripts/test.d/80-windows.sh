@@ -69,8 +69,24 @@ windows_tests() {
     run_gtest "windows: pixpage.exe under Wine" "$repo_root/build/pixpage_tests" \
     --gtest_filter='*/wine'
 
-  [ -n "$nobody_prefix" ] && "${nobody[@]}" wineserver -k
+  if [ -n "$nobody_prefix" ]; then
+    "${nobody[@]}" wineserver -k
+    remove_server_folder "$nobody_prefix"
+  fi
   wineserver -k
+  remove_server_folder "$WINEPREFIX"
+}
+
+# A Wine server leaves its folder (wine-*/server-DEVICE-INODE, named after its prefix) in the
+# temporary directory when it stops; that of PREFIX goes, and the wine-* folder if it is empty.
+remove_server_folder() {
+  local id folder
+  id=$(printf '%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")") || return
+  for folder in "${TMPDIR:-/tmp}"/wine-*/server-"$id"; do
+    [ -d "$folder" ] || continue
+    rm -rf "$folder"
+    rmdir "${folder%/*}" 2>/dev/null
+  done
 }
 
 # The Wine prefix of nobody (uid 65534), made once.
