@@ -57,11 +57,11 @@ class WindowsConsole : public ::testing::TestWithParam<WindowsBuild> {
   // The pane's script: Wine first thing in the fresh pane, whose cursor it takes to be at the
   // top left; the status into a file, so that the screen stays as the console left it. The
   // shell catches the interrupt of a Ctrl-C typed at the console, and so outlives it.
-  std::string script(const std::string& stage_options) const {
+  std::string script(const std::string& stage_options, const std::string& redirection = "") const {
     const WindowsBuild& build = GetParam();
     return "trap : INT; " + quoted(build.wine.string()) + " " +
            quoted(build.program("stage_console.exe")) + " " + stage_options + " " +
-           quoted(build.program("pixpage.exe")) +
+           quoted(build.program("pixpage.exe")) + " " + redirection +
            "; echo $? > status; touch done; exec sleep 600\n";
   }
 
@@ -210,6 +210,30 @@ TEST_P(WindowsConsole, ReturnPromptIgnoresKeysTypedAhead) {
   ASSERT_TRUE(pane.wait_for("done")) << ::testing::PrintToString(pane.screen());
   EXPECT_EQ(dir.read("status"), "53\n");
   EXPECT_EQ(pane.rows_in_use(), (std::vector<std::string>{"abc", kReportLine, "", kPromptLine}));
+}
+
+// A stream that is not the console (a file, the null device: a character device without a
+// console mode) means no prompt and no wait; the report goes where standard output goes.
+TEST_P(WindowsConsole, NoPromptWhenAStreamIsNotTheConsole) {
+  struct Case {
+    std::string redirection;
+    std::vector<std::string> screen;
+  };
+  const std::vector<Case> cases{
+      {"< /dev/null", {"", kReportLine}},
+      {"> report", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirection);
+    TempDir dir;
+    const TmuxPane pane(tmux_, dir.path(), 80, 25, script("", c.redirection));
+    ASSERT_TRUE(pane.wait_for("done")) << ::testing::PrintToString(pane.screen());
+    EXPECT_EQ(dir.read("status"), "53\n");
+    EXPECT_EQ(pane.rows_in_use(), c.screen);
+    if (c.screen.empty()) {
+      EXPECT_EQ(dir.read("report"), "\r\n" + kReportLine + "\r\n");
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, WindowsConsole, ::testing::ValuesIn(windows_builds()),
