@@ -126,4 +126,22 @@ struct ByteRanges {
 template <AlsoIn kAlso, unsigned char... Bytes>
 using ByteSet = ByteRanges<kAlso, ByteRange{Bytes, Bytes}...>;
 
+// The first byte of `Set` in the `size` bytes at `from`, found through `Around`: a set that holds
+// it and a few bytes more that are rare where it is used, and that is quicker to test.
+template <typename Set, typename Around>
+std::size_t find_through(const char* from, std::size_t size) {
+  static_assert([] {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      if (Set::table[byte] && !Around::table[byte]) return false;
+    }
+    return true;
+  }());
+  std::size_t at = Around::find(from, size);
+  while (at < size && !Set::table[static_cast<unsigned char>(from[at])]) {
+    ++at;
+    at += Around::find(from + at, size - at);
+  }
+  return at;
+}
+
 }  // namespace pixpage

@@ -69,7 +69,7 @@ int ListReader::refill_and_take(Step step) {
   return take(step);
 }
 
-bool ListReader::at_end() {
+bool ListReader::at_end_of_buffer() {
   if (end_seen_) return true;
   if (take(Step::kListAtEnd) == kEndOfData) return true;
   put_back();

@@ -25,7 +25,13 @@ class ListReader {
   // The size of the file in bytes, without moving the read position.
   std::int64_t size();
   // True when no data is left; consumes nothing.
-  bool at_end();
+  bool at_end() {
+    // Asked before every name: a byte waiting in the buffer answers it here.
+    if (next_ < valid_ && static_cast<unsigned char>(buffer_[next_]) != kEndOfFileMark) {
+      return false;
+    }
+    return at_end_of_buffer();
+  }
   // The next name. The view stays valid until the next call on this reader.
   std::string_view read_name();
   void close();
@@ -52,6 +58,7 @@ class ListReader {
     return refill_and_take(step);
   }
   int refill_and_take(Step step);
+  bool at_end_of_buffer();
   // Gives back the byte just taken.
   void put_back() { --next_; }
   void append(int byte);

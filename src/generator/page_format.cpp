@@ -153,23 +153,15 @@ bool names_a_host(std::string_view name) {
 }
 constexpr std::string_view kLocalPrefix = "/.";
 
-// Holds every special byte and only $ ; = besides, which are rare in names: most names pass
-// this test, which is quicker than the one of the bytes themselves.
+// Every special byte and only $ ; = besides, which are rare in names: quicker to test than the
+// special bytes themselves.
 using AroundSpecials =
     ByteRanges<AlsoIn::kControlAndHigh, ByteRange{0x22, 0x26}, ByteRange{0x3A, 0x3F},
                ByteRange{0x5C, 0x5C}, ByteRange{0x7F, 0x7F}>;
-constexpr bool holds_specials() {
-  for (std::size_t byte = 0; byte < 256; ++byte) {
-    if (Specials::table[byte] && !AroundSpecials::table[byte]) return false;
-  }
-  return true;
-}
-static_assert(holds_specials());
 
 bool is_plain(std::string_view name) {
-  const bool plain = AroundSpecials::find(name.data(), name.size()) == name.size() ||
-                     Specials::find(name.data(), name.size()) == name.size();
-  return plain && !names_a_host(name);
+  return find_through<Specials, AroundSpecials>(name.data(), name.size()) == name.size() &&
+         !names_a_host(name);
 }
 
 // The offset of the next byte of `Set` from `at` on, or the size of the name.

@@ -75,6 +75,7 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
       {"\0\x01\x1F "s, "%00%01%1F "s, "\0\x01\x1F "s},
       {"\x7F", "%7F", "\x7F"},
       {"&<>\"#", "&amp;<>%22%23", "&amp;&lt;&gt;\"#"},
+      {"$;=x&.gif", "$;=x&amp;.gif", "$;=x&amp;.gif"},  // bytes beside the special ones first
       // UTF-8 in the link text: each well-formed sequence as its code point.
       {"\xC3\xA5.gif", "%C3%A5.gif", "&#xE5;.gif"},
       {"caf\xC3\xA9", "caf%C3%A9", "caf&#xE9;"},
