@@ -17,8 +17,9 @@ class RunEnd final : public FailureHandler {
       : seams_(seams), output_(output), driver_(driver) {}
 
   void end_run(const Failure& failure) override {
-    const int status = end_failed_run(failure, {output_, seams_.flags, seams_.keyboard,
-                                                [this] { driver_.close_after_failure(); }});
+    const int status = end_failed_run(
+        failure, {output_, seams_.flags, seams_.keyboard, [this] { driver_.close_after_failure(); },
+                  [this] { seams_.screen.release_input(); }});
     seams_.screen.restore();
     seams_.settings.put_back();
     seams_.end_process(status);

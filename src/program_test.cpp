@@ -21,7 +21,7 @@ using testing::RecordingSettings;
 
 const std::string kClosing{kClosingMessage};
 const std::string kNotFound = "\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
-const std::string kPrompt = "\r\nHit any key to return to system[key wait 250ms]\r\n";
+const std::string kPrompt = "[input]\r\nHit any key to return to system[key wait 250ms]\r\n";
 
 // Message lines go to the screen when standard output is the console and through standard
 // output otherwise; a failed run reports, prompts when both streams are the console, hands the

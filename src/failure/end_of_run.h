@@ -34,6 +34,9 @@ struct FailedRunEnd {
   platform::Keyboard& keyboard;
   // Closes whatever the run left open, keeping what was written and raising nothing.
   FunctionRef<void()> close_open_files;
+  // Ends whatever the console still waits for from the terminal (a late answer to a question
+  // of the start), so that the key wait reads keys alone.
+  FunctionRef<void()> release_input;
 };
 
 // Prints the report, closes the open files, shows the return prompt and waits for a key when

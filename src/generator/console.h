@@ -19,6 +19,10 @@ class Console {
   virtual void write_line(std::string_view text) = 0;
   // Text written afterwards has this foreground; the background stays.
   virtual void set_colour(int foreground) = 0;
+  // Gives the device's input back before anything else reads it: an answer still awaited from
+  // start() is waited for within its bound and taken out of the input, so that the next read
+  // gets keys alone. Safe to call more than once.
+  virtual void release_input() {}
   // Hands the device back as it was found, as far as this console changed it; safe to call
   // more than once. A console that changes nothing about its device has nothing to do.
   virtual void restore() {}

@@ -33,6 +33,9 @@ class ScreenConsole final : public Console {
   void write_line(std::string_view text) override;
   void set_colour(int foreground) override;
 
+  // The terminal is handed back, but the colours stay for what is still written.
+  void release_input() override { terminal_.hand_back(); }
+
   // Hands the terminal back with its own colours when this console changed them. The scroll
   // region is never left set, and the cursor stays where the last line end put it. Safe to
   // call more than once; a later message line sets its colour again.

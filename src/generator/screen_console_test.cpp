@@ -69,6 +69,22 @@ TEST(ScreenConsole, EachStepIsOneWriteAndTheEndResetsTheAttributes) {
                                       "\x1b[0m"}));
 }
 
+// Before the return prompt the terminal's input is given back, but the prompt still shows in
+// the run's colours; only the end of the run resets them.
+TEST(ScreenConsole, ReleasingTheInputKeepsTheColours) {
+  FakeTerminal terminal;
+  ScreenConsole console(terminal);
+  console.set_colour(kYellow);
+  console.write_line(kClosingMessage);
+  const std::size_t writes = terminal.writes.size();
+  console.release_input();
+  EXPECT_EQ(terminal.hand_backs, 1);
+  EXPECT_EQ(terminal.writes.size(), writes) << "releasing the input wrote to the screen";
+  console.restore();
+  EXPECT_EQ(terminal.hand_backs, 2);
+  EXPECT_EQ(terminal.writes.back(), "\x1b[0m");
+}
+
 TEST(ScreenConsole, CursorOnTheLastRowOfAScreenOfUnknownSize) {
   FakeTerminal terminal;
   terminal.reported_size = {0, 0};

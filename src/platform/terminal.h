@@ -33,7 +33,8 @@ class Terminal {
   virtual ScreenStart start() = 0;
   // Where the screen operations go.
   virtual ScreenSink& sink() = 0;
-  // Puts back what start() changed, before the process ends. Safe to call more than once.
+  // Puts back what start() changed, before the terminal's input is read again or the process
+  // ends. Safe to call more than once.
   virtual void hand_back() = 0;
 };
 

@@ -253,11 +253,12 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           } else {
             EXPECT_EQ(page_of(files), page_exists ? kOldPage : "<no page>");
           }
-          // The closing message comes after the footer, before the files are closed; the screen
-          // is handed back at the end of every run.
-          EXPECT_EQ(
-              result.console,
-              std::string{e.blocks_written > kNames.size() ? kClosingLine : ""} + "[restore]");
+          // The closing message comes after the footer, before the files are closed; a failed
+          // run releases the terminal's input before its prompt; the screen is handed back at
+          // the end of every run.
+          EXPECT_EQ(result.console,
+                    std::string{e.blocks_written > kNames.size() ? kClosingLine : ""} +
+                        (e.number != 0 ? "[input]" : "") + "[restore]");
           EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
           EXPECT_EQ(files.open_files, 0);
         }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -96,6 +97,23 @@ RunResult wait_for_child(pid_t pid) {
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+std::optional<pid_t> descendant_running(pid_t root, const std::filesystem::path& program) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path wanted = fs::canonical(program, ec);
+  // `root` and its descendants, breadth first.
+  std::vector<std::string> processes{std::to_string(root)};
+  for (std::size_t i = 0; i < processes.size(); ++i) {
+    const fs::path proc = fs::path("/proc") / processes[i];
+    if (i > 0 && fs::read_symlink(proc / "exe", ec) == wanted) {
+      return static_cast<pid_t>(std::stoi(processes[i]));
+    }
+    std::ifstream children(proc / "task" / processes[i] / "children");
+    for (std::string child; children >> child;) processes.push_back(child);
+  }
+  return std::nullopt;
 }
 
 std::string run_command(const std::vector<std::string>& argv) {

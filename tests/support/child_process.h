@@ -55,6 +55,10 @@ TerminalChild start_on_terminal(const std::vector<std::string>& argv,
 // Waits for the child `pid` to end and says how it ended.
 RunResult wait_for_child(pid_t pid);
 
+// A process that `root` started, itself or through others, and that runs `program` now, if
+// there is one.
+std::optional<pid_t> descendant_running(pid_t root, const std::filesystem::path& program);
+
 // Runs `argv` with standard input from /dev/null and returns what it printed on standard
 // output and standard error. It waits for the process alone, not for everything that inherits
 // its output (a tmux server does), since the output goes to a file rather than a pipe.

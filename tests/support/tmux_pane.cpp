@@ -104,19 +104,7 @@ fs::path TmuxPane::terminal() const {
 }
 
 std::optional<pid_t> TmuxPane::process_running(const fs::path& program) const {
-  std::error_code ec;
-  const fs::path wanted = fs::canonical(program, ec);
-  // The pane's process and its descendants, breadth first.
-  std::vector<std::string> processes{show("#{pane_pid}")};
-  for (std::size_t i = 0; i < processes.size(); ++i) {
-    const fs::path proc = fs::path("/proc") / processes[i];
-    if (i > 0 && fs::read_symlink(proc / "exe", ec) == wanted) {
-      return static_cast<pid_t>(std::stoi(processes[i]));
-    }
-    std::ifstream children(proc / "task" / processes[i] / "children");
-    for (std::string child; children >> child;) processes.push_back(child);
-  }
-  return std::nullopt;
+  return descendant_running(static_cast<pid_t>(std::stoi(show("#{pane_pid}"))), program);
 }
 
 }  // namespace pixpage::testing

@@ -3,8 +3,12 @@
 // after the pause and after throwing away the keys typed ahead.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/run_binary.h"
 #include "support/tmux_pane.h"
 #include "support/wait_until.h"
@@ -27,15 +32,30 @@ namespace fs = std::filesystem;
 const std::string kReportLine = "File not found in module PIXPAGE  at address 5049:0010";
 const std::string kPromptLine = "Hit any key to return to system";
 
-// Whether the tool in `pane` is blocked reading standard input: only then has it thrown away
-// the keys typed ahead and is waiting for the key that ends the wait.
+// The system call the process `pid` is blocked in and its first argument, as the kernel tells
+// them ("read" of "0x0"); empty while it runs.
+struct BlockedCall {
+  std::string number;
+  std::string first_argument;
+};
+
+BlockedCall blocked_call(pid_t pid) {
+  std::ifstream syscall_file(fs::path("/proc") / std::to_string(pid) / "syscall");
+  BlockedCall call;
+  syscall_file >> call.number >> call.first_argument;
+  return call;
+}
+
+// Whether the tool is blocked reading standard input: only then has it thrown away the keys
+// typed ahead and is waiting for the key that ends the wait.
+bool waits_for_key(pid_t tool) {
+  const BlockedCall call = blocked_call(tool);
+  return call.number == std::to_string(SYS_read) && call.first_argument == "0x0";
+}
+
 bool tool_waits_for_key(const TmuxPane& pane) {
   const std::optional<pid_t> pid = pane.process_running(PIXPAGE_BINARY);
-  if (!pid) return false;
-  std::ifstream syscall_file(fs::path("/proc") / std::to_string(*pid) / "syscall");
-  std::string number, fd;
-  syscall_file >> number >> fd;
-  return number == std::to_string(SYS_read) && fd == "0x0";
+  return pid && waits_for_key(*pid);
 }
 
 class ReturnPrompt : public ::testing::Test {
@@ -215,6 +235,159 @@ TEST_F(ReturnPrompt, NoPromptWhenAStreamIsNotTheTerminal) {
     expect_terminal_as_before();
   }
   EXPECT_EQ(dir_.read("report"), "\r\n" + kReportLine + "\r\n");
+}
+
+// A terminal that answers the cursor query late: the tool has given up waiting for the answer
+// at its start, and the answer comes only once the run has failed and the tool, past its
+// report, waits on the terminal's input. The test plays that terminal on a pseudo-terminal of
+// its own and keeps its own hold on it, as the shell would, so that input outlives the tool.
+class LateCursorAnswer : public ::testing::Test {
+ protected:
+  ~LateCursorAnswer() override {
+    if (!ended()) {
+      ::kill(child_.pid, SIGKILL);
+      ::waitpid(child_.pid, nullptr, 0);
+    }
+    if (held_ >= 0) ::close(held_);
+    if (child_.terminal >= 0) ::close(child_.terminal);
+  }
+
+  void start(const std::vector<std::string>& argv) {
+    termios modes = fresh_terminal_modes();
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // the tool's bytes as it sent them
+    child_ = start_on_terminal(argv, dir_.path(), {25, 80, 0, 0}, modes);
+    held_ = ::open(::ptsname(child_.terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held_, 0);
+  }
+
+  // Whether the terminal's first process has ended; its exit status is then in status_.
+  bool ended() {
+    int status = 0;
+    if (!status_ && ::waitpid(child_.pid, &status, WNOHANG) == child_.pid) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return status_.has_value();
+  }
+
+  std::optional<pid_t> tool() {
+    if (ended()) return std::nullopt;
+    if (argv0_is_tool_) return child_.pid;
+    return descendant_running(child_.pid, PIXPAGE_BINARY);
+  }
+
+  bool shows(const std::string& text) {
+    for (pollfd ready{child_.terminal, POLLIN, 0}; ::poll(&ready, 1, 0) > 0;) {
+      char buffer[512];
+      const ssize_t n = ::read(child_.terminal, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return output_.find(text) != std::string::npos;
+  }
+
+  // Answers once the report is shown and the tool waits on the terminal's input.
+  void answer_late() {
+    const auto waits_on_input = [&] {
+      const std::optional<pid_t> pid = tool();
+      if (!pid) return false;
+      const std::string number = blocked_call(*pid).number;
+      return number == std::to_string(SYS_read) || number == std::to_string(SYS_poll) ||
+             number == std::to_string(SYS_ppoll);
+    };
+    ASSERT_TRUE(wait_until([&] { return shows(kReportLine) && waits_on_input(); })) << output_;
+    answered_at_ = output_.size();
+    ASSERT_EQ(::write(child_.terminal, kAnswer.data(), kAnswer.size()),
+              static_cast<ssize_t>(kAnswer.size()));
+  }
+
+  // Whether the prompt, shown once the answer had come, waits for its key. A prompt shown
+  // before would have to read the answer.
+  bool waits_for_key_after_answer() {
+    shows("");
+    const std::optional<pid_t> pid = tool();
+    return output_.find(kPromptLine, answered_at_) != std::string::npos && pid &&
+           waits_for_key(*pid);
+  }
+
+  bool wait_ended() { return shows(kPromptLine + "\r\n"); }
+
+  termios modes() const {
+    termios modes{};
+    EXPECT_EQ(::tcgetattr(held_, &modes), 0);
+    return modes;
+  }
+
+  // What the next reader of the terminal gets, read as it would: complete lines or not.
+  std::string left_in_input() const {
+    termios drain = modes();
+    drain.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    drain.c_cc[VMIN] = 0;
+    drain.c_cc[VTIME] = 0;
+    ::tcsetattr(held_, TCSANOW, &drain);
+    std::string bytes;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(held_, buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+
+  std::optional<int> exit_status() {
+    wait_until([&] { return ended(); });
+    return status_;
+  }
+
+  const std::string kAnswer = "\x1b[5;10R";
+  TempDir dir_;
+  TerminalChild child_;
+  int held_ = -1;
+  bool argv0_is_tool_ = true;
+  std::optional<int> status_;
+  std::string output_;
+  std::size_t answered_at_ = 0;
+};
+
+TEST_F(LateCursorAnswer, TheAnswerDoesNotEndTheWait) {
+  start({PIXPAGE_BINARY});
+  answer_late();
+  ASSERT_TRUE(wait_until([&] { return waits_for_key_after_answer() || wait_ended(); }));
+  ASSERT_FALSE(wait_ended()) << "the answer ended the wait";
+  ASSERT_EQ(::write(child_.terminal, "x", 1), 1);
+  EXPECT_EQ(exit_status(), 53);
+  shows("");
+  EXPECT_EQ(modes().c_lflag & (ICANON | ECHO), ICANON | ECHO) << "the terminal not handed back";
+  EXPECT_EQ(left_in_input(), "") << "the key was left for the shell";
+  // What the user sees, in order; the answer is not among it.
+  const std::size_t report = output_.find(kReportLine);
+  ASSERT_NE(report, std::string::npos) << output_;
+  EXPECT_EQ(output_.substr(report), kReportLine + "\r\n\r\n" + kPromptLine + "\r\n")
+      << ::testing::PrintToString(output_);
+}
+
+// Stopped at the prompt and continued with `fg` by an interactive shell, the tool waits for the
+// key in the modes of the key wait, not in those it had set for the answer.
+TEST_F(LateCursorAnswer, AStopAndAContinueAtThePrompt) {
+  const auto bash = find_program("bash");
+  if (!bash) GTEST_SKIP() << "bash is not installed; the test needs its job control";
+  argv0_is_tool_ = false;
+  start({bash->string(), "--norc", "-i", "-c",
+         "'" + std::string(PIXPAGE_BINARY) +
+             "'; echo stopped=$?; while [ ! -e go ]; do sleep 0.02; done; fg; echo status=$?"});
+  answer_late();
+  ASSERT_TRUE(wait_until([&] { return waits_for_key_after_answer() || wait_ended(); }));
+  ASSERT_FALSE(wait_ended()) << "the answer ended the wait";
+  ASSERT_EQ(::kill(*tool(), SIGTSTP), 0);
+  ASSERT_TRUE(wait_until([&] { return shows("stopped=148"); })) << output_;
+  EXPECT_TRUE(modes().c_lflag & ICANON) << "the shell got the tool's modes at the stop";
+  dir_.write("go", "");
+  const auto raw = [&] {
+    const std::optional<pid_t> pid = tool();
+    return pid && waits_for_key(*pid) && !(modes().c_lflag & (ICANON | ECHO | ISIG));
+  };
+  ASSERT_TRUE(wait_until(raw)) << "not raw again after the continue";
+  ASSERT_EQ(::write(child_.terminal, "x", 1), 1);
+  ASSERT_TRUE(wait_until([&] { return shows("status=53"); })) << output_;
+  EXPECT_EQ(left_in_input(), "");
 }
 
 }  // namespace
