@@ -6,21 +6,14 @@
 #include <vector>
 
 #include "generator/driver.h"
-#include "platform/ansi_sequences.h"
+#include "support/recording_screen.h"
 
 namespace pixpage {
 namespace {
 
 // A terminal that says what the test sets and records each write of the control sequences.
 class FakeTerminal final : public platform::Terminal {
-  class RecordingScreen final : public platform::AnsiScreen {
-   public:
-    std::vector<std::string> writes;
-
-   protected:
-    void emit(std::string_view bytes) override { writes.emplace_back(bytes); }
-  };
-  RecordingScreen screen_;
+  testing::RecordingScreen screen_;
 
  public:
   bool plain = false;  // takes no control sequence, as with TERM=dumb
@@ -164,7 +157,7 @@ TEST(ScreenConsole, GeometryDefaults) {
   };
   for (const Case& c : std::vector<Case>{
            {{0, 0}, {80, 25}}, {{0, 40}, {40, 25}}, {{50, 0}, {80, 50}}, {{2, 132}, {132, 2}}}) {
-    SCOPED_TRACE(testing::Message() << c.size.rows << "x" << c.size.columns);
+    SCOPED_TRACE(::testing::Message() << c.size.rows << "x" << c.size.columns);
     const ScreenGeometry g = geometry_of(c.size);
     EXPECT_EQ(g.width, c.expected.width);
     EXPECT_EQ(g.height, c.expected.height);

@@ -6,24 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/recording_screen.h"
+
 namespace pixpage::platform {
 namespace {
 
-class RecordingScreen final : public AnsiScreen {
- public:
-  std::vector<std::string> writes;
-
-  // What the operations so far put in the buffer, flushed.
-  std::string sent() {
-    flush();
-    std::string all;
-    for (const std::string& w : std::exchange(writes, {})) all += w;
-    return all;
-  }
-
- protected:
-  void emit(std::string_view bytes) override { writes.emplace_back(bytes); }
-};
+using testing::RecordingScreen;
 
 TEST(AnsiSequences, ColoursOfTheCgaPalette) {
   struct Case {
@@ -40,7 +28,7 @@ TEST(AnsiSequences, ColoursOfTheCgaPalette) {
   };
   RecordingScreen screen;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.foreground << " on " << c.background);
+    SCOPED_TRACE(::testing::Message() << c.foreground << " on " << c.background);
     screen.set_colour(c.foreground, c.background);
     EXPECT_EQ(screen.sent(), c.expected);
   }
@@ -160,7 +148,7 @@ TEST(AnsiSequences, FindsTheCursorReportThatEndsTheInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(
-        testing::PrintToString(c.input.substr(c.input.size() > 20 ? c.input.size() - 20 : 0)));
+        ::testing::PrintToString(c.input.substr(c.input.size() > 20 ? c.input.size() - 20 : 0)));
     const std::optional<TrailingReport> found = cursor_report_at_end(c.input);
     ASSERT_EQ(found.has_value(), c.expected.has_value());
     if (found) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <iterator>
 
+#include "platform/signals_blocked.h"
 #include "platform/terminal_modes.h"
 
 namespace pixpage::platform {
@@ -80,22 +81,6 @@ extern "C" void hand_back_and_stop(int signal_number) {
   errno = saved_errno;
 }
 
-// Blocks every signal for as long as it lives, so that no handler sees a change half made.
-class AllSignalsBlocked {
- public:
-  AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &saved_);
-  }
-  ~AllSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 // Catches `signal_number` with `handler` if it is at its default action.
 void catch_if_default(int signal_number, void (*handler)(int)) {
   if (signal_number <= 0 || signal_number >= NSIG) return;
@@ -143,7 +128,7 @@ TerminalModes::~TerminalModes() {
 void TerminalModes::restore() {
   if (!changed_) return;
   // The modes go back before the signals are let go, so that none finds them changed.
-  const AllSignalsBlocked blocked;
+  const SignalsBlocked blocked(SignalsBlocked::every_signal());
   set_now(fd_, saved_);
   if (owns_signals_) {
     release_signals();
@@ -156,7 +141,8 @@ void TerminalModes::restore() {
 bool TerminalModes::apply(const termios& modes) {
   if (!found_) return false;
   {
-    const AllSignalsBlocked blocked;
+    // No handler may see the change half made.
+    const SignalsBlocked blocked(SignalsBlocked::every_signal());
     if (!signals_owned) {
       signals_owned = owns_signals_ = true;
       changed_fd = fd_;

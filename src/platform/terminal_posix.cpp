@@ -13,31 +13,12 @@
 
 #include "platform/ansi_sequences.h"
 #include "platform/process.h"
+#include "platform/signals_blocked.h"
 #include "platform/terminal.h"
 #include "platform/terminal_modes.h"
 
 namespace pixpage::platform {
 namespace {
-
-// Keeps the signals that would end or stop the process from arriving while the terminal's
-// input modes are changed; they are delivered once the modes are back.
-class DeferredSignals {
- public:
-  DeferredSignals() {
-    sigset_t deferred;
-    sigemptyset(&deferred);
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU}) {
-      sigaddset(&deferred, signal);
-    }
-    ::sigprocmask(SIG_BLOCK, &deferred, &saved_);
-  }
-  ~DeferredSignals() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  DeferredSignals(const DeferredSignals&) = delete;
-  DeferredSignals& operator=(const DeferredSignals&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -164,7 +145,10 @@ class PosixTerminal final : public Terminal {
       close_tty();
       return std::nullopt;
     }
-    const DeferredSignals deferred;
+    // The signals that would end or stop the process wait until the answer is in or its
+    // deadline has passed.
+    const SignalsBlocked deferred(
+        SignalsBlocked::just({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU}));
     // Without line editing the keys typed so far can be counted, and without echo the answer
     // does not show.
     quiet_.emplace(tty_);
