@@ -39,6 +39,7 @@ void run_startup_checks(platform::SystemSettings& settings) {
   platform::take_closed_standard_handles();
   platform::ignore_write_signals();
   settings.switch_for_run();
+  if (!platform::prepare_local_date()) raise_failure(error::kOutOfMemory, Step::kStartup);
 }
 
 }  // namespace

@@ -17,4 +17,9 @@ class Clock {
 
 Clock& system_clock();
 
+// Sets up what the local date needs (the time zone) before the run, so that asking for the
+// date later takes no memory. False when there was no memory for it: the date would then come
+// out in UTC without a word.
+bool prepare_local_date();
+
 }  // namespace pixpage::platform

@@ -1,5 +1,7 @@
 #include <time.h>
 
+#include <cerrno>
+
 #include "platform/clock.h"
 
 namespace pixpage::platform {
@@ -16,6 +18,14 @@ class SystemClock final : public Clock {
 };
 
 }  // namespace
+
+bool prepare_local_date() {
+  // The C library reads the zone's file into memory it takes for it, and tells of no failure:
+  // a refused allocation on the way leaves ENOMEM behind. Later dates use what it read.
+  errno = 0;
+  ::tzset();
+  return errno != ENOMEM;
+}
 
 Clock& system_clock() {
   static SystemClock instance;

@@ -16,6 +16,11 @@ class SystemClock final : public Clock {
 
 }  // namespace
 
+// The system keeps the zone itself: there is nothing to set up.
+bool prepare_local_date() {
+  return true;
+}
+
 Clock& system_clock() {
   static SystemClock instance;
   return instance;
