@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -86,6 +87,27 @@ TerminalChild start_on_terminal(const std::vector<std::string>& argv,
   ::setenv("TERM", "xterm", 1);
   ::execv(args[0], args.data());
   ::_exit(127);
+}
+
+std::string read_ready(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, 0) > 0;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+std::string take_terminal_input(int fd) {
+  termios modes{};
+  if (::tcgetattr(fd, &modes) != 0) return "";
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &modes);
+  return read_ready(fd);
 }
 
 RunResult wait_for_child(pid_t pid) {

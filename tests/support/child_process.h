@@ -52,6 +52,13 @@ TerminalChild start_on_terminal(const std::vector<std::string>& argv,
                                 const std::filesystem::path& dir, winsize size,
                                 const termios& modes);
 
+// Everything `fd` has ready now, read without waiting for more.
+std::string read_ready(int fd);
+
+// Takes out of the terminal `fd` what its next reader would get, complete lines or not; the
+// terminal is left without line editing and echo.
+std::string take_terminal_input(int fd);
+
 // Waits for the child `pid` to end and says how it ended.
 RunResult wait_for_child(pid_t pid);
 

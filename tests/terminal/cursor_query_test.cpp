@@ -41,18 +41,6 @@ struct PtyRun {
   bool stopped_in_run = false;
 };
 
-std::string read_all(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 0) <= 0) return bytes;
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 bool type(int master, const std::string& keys) {
   return ::write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
@@ -97,7 +85,7 @@ PtyRun run_on_pty(const std::filesystem::path& dir, winsize size, const Play& pl
       break;
     }
     pollfd ready{master, POLLIN, 0};
-    if (::poll(&ready, 1, 10) > 0) run.output += read_all(master);
+    if (::poll(&ready, 1, 10) > 0) run.output += read_ready(master);
     if (play.answer && !answered && run.output.find(kQuery) != std::string::npos &&
         run.output.find(play.answer_once_shown) != std::string::npos) {
       answered = type(master, *play.answer);
@@ -111,7 +99,7 @@ PtyRun run_on_pty(const std::filesystem::path& dir, winsize size, const Play& pl
     ::kill(pid, SIGSTOP);
     int stop = 0;
     if (::waitpid(pid, &stop, WUNTRACED) != pid || !WIFSTOPPED(stop)) break;
-    run.output += read_all(master);
+    run.output += read_ready(master);
     run.stopped_in_run = run.output.find(kClosing) == std::string::npos;
     type(master, play.typed_during_run);
     ::kill(pid, SIGCONT);
@@ -120,15 +108,9 @@ PtyRun run_on_pty(const std::filesystem::path& dir, winsize size, const Play& pl
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
   }
-  run.output += read_all(master);
+  run.output += read_ready(master);
   ::tcgetattr(slave, &run.after);
-  // Whatever is still in the input, as the next reader of the terminal would get it.
-  termios drain = run.after;
-  drain.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  drain.c_cc[VMIN] = 0;
-  drain.c_cc[VTIME] = 0;
-  ::tcsetattr(slave, TCSANOW, &drain);
-  run.left = read_all(slave);
+  run.left = take_terminal_input(slave);
   ::close(slave);
   ::close(master);
   return run;

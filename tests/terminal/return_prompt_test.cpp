@@ -3,10 +3,8 @@
 // after the pause and after throwing away the keys typed ahead.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -276,12 +274,7 @@ class LateCursorAnswer : public ::testing::Test {
   }
 
   bool shows(const std::string& text) {
-    for (pollfd ready{child_.terminal, POLLIN, 0}; ::poll(&ready, 1, 0) > 0;) {
-      char buffer[512];
-      const ssize_t n = ::read(child_.terminal, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
+    output_ += read_ready(child_.terminal);
     return output_.find(text) != std::string::npos;
   }
 
@@ -317,21 +310,6 @@ class LateCursorAnswer : public ::testing::Test {
     return modes;
   }
 
-  // What the next reader of the terminal gets, read as it would: complete lines or not.
-  std::string left_in_input() const {
-    termios drain = modes();
-    drain.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    drain.c_cc[VMIN] = 0;
-    drain.c_cc[VTIME] = 0;
-    ::tcsetattr(held_, TCSANOW, &drain);
-    std::string bytes;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(held_, buffer, sizeof buffer)) > 0;) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
-  }
-
   std::optional<int> exit_status() {
     wait_until([&] { return ended(); });
     return status_;
@@ -356,7 +334,7 @@ TEST_F(LateCursorAnswer, TheAnswerDoesNotEndTheWait) {
   EXPECT_EQ(exit_status(), 53);
   shows("");
   EXPECT_EQ(modes().c_lflag & (ICANON | ECHO), ICANON | ECHO) << "the terminal not handed back";
-  EXPECT_EQ(left_in_input(), "") << "the key was left for the shell";
+  EXPECT_EQ(take_terminal_input(held_), "") << "the key was left for the shell";
   // What the user sees, in order; the answer is not among it.
   const std::size_t report = output_.find(kReportLine);
   ASSERT_NE(report, std::string::npos) << output_;
@@ -387,7 +365,7 @@ TEST_F(LateCursorAnswer, AStopAndAContinueAtThePrompt) {
   ASSERT_TRUE(wait_until(raw)) << "not raw again after the continue";
   ASSERT_EQ(::write(child_.terminal, "x", 1), 1);
   ASSERT_TRUE(wait_until([&] { return shows("status=53"); })) << output_;
-  EXPECT_EQ(left_in_input(), "");
+  EXPECT_EQ(take_terminal_input(held_), "");
 }
 
 }  // namespace
