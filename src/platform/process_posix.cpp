@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/process.h"
+#include "platform/write_all.h"
 
 namespace pixpage::platform {
 namespace {
@@ -24,12 +25,7 @@ ConsoleFlags detect_console_flags() {
 }
 
 void write_standard_output(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  write_all(STDOUT_FILENO, bytes);
 }
 
 void take_closed_standard_handles() {

@@ -16,19 +16,10 @@
 #include "platform/signals_blocked.h"
 #include "platform/terminal.h"
 #include "platform/terminal_modes.h"
+#include "platform/write_all.h"
 
 namespace pixpage::platform {
 namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 using Clock = std::chrono::steady_clock;
 
