@@ -293,15 +293,21 @@ TEST_F(MemoryLimits, EveryAllocationRefusedOnceOrFromThenOn) {
 }
 
 TEST_F(MemoryLimits, EveryAllocationRefusedOnATerminal) {
+  TempDir notes;
   for (bool from_then_on : {false, true}) {
-    for (int k = 1; k <= 16; ++k) {
+    bool reached = true;
+    for (int k = 1; reached && k < 200; ++k) {
       SCOPED_TRACE((from_then_on ? "from allocation " : "allocation ") + std::to_string(k));
-      expect_terminal_outcome(
-          {"/usr/bin/env", "LD_PRELOAD=" + std::string(REFUSING_ALLOCATOR),
-           "REFUSED_ALLOCATION=" + std::to_string(k),
-           "REFUSE_FROM_THEN_ON=" + std::string(from_then_on ? "1" : "0"), PIXPAGE_SHARED_BINARY},
-          false);
+      const fs::path note = notes.path() / ("refused-" + std::to_string(k));
+      fs::remove(note);
+      expect_terminal_outcome({"/usr/bin/env", "LD_PRELOAD=" + std::string(REFUSING_ALLOCATOR),
+                               "REFUSED_ALLOCATION=" + std::to_string(k),
+                               "REFUSE_FROM_THEN_ON=" + std::string(from_then_on ? "1" : "0"),
+                               "REFUSAL_NOTE=" + note.string(), PIXPAGE_SHARED_BINARY},
+                              false);
+      reached = fs::exists(note);
     }
+    EXPECT_FALSE(reached) << "more allocations than the sweep tried";
   }
 }
 
