@@ -235,19 +235,25 @@ TEST_F(ReturnPrompt, NoPromptWhenAStreamIsNotTheTerminal) {
   EXPECT_EQ(dir_.read("report"), "\r\n" + kReportLine + "\r\n");
 }
 
-// A terminal that answers the cursor query late: the tool has given up waiting for the answer
-// at its start, and the answer comes only once the run has failed and the tool, past its
-// report, waits on the terminal's input. The test plays that terminal on a pseudo-terminal of
-// its own and keeps its own hold on it, as the shell would, so that input outlives the tool.
+// A terminal that answers the cursor query late or never: the tool has given up waiting for
+// the answer at its start, and an answer comes only once the run has failed and the tool, past
+// its report, waits on the terminal's input. The test plays that terminal on a pseudo-terminal
+// of its own and keeps its own hold on it, as the shell would, so that input outlives the tool.
 class LateCursorAnswer : public ::testing::Test {
  protected:
-  ~LateCursorAnswer() override {
-    if (!ended()) {
+  ~LateCursorAnswer() override { end_child(); }
+
+  void end_child() {
+    if (child_.pid > 0 && !ended()) {
       ::kill(child_.pid, SIGKILL);
       ::waitpid(child_.pid, nullptr, 0);
     }
     if (held_ >= 0) ::close(held_);
     if (child_.terminal >= 0) ::close(child_.terminal);
+    child_ = {};
+    held_ = -1;
+    status_.reset();
+    output_.clear();
   }
 
   void start(const std::vector<std::string>& argv) {
@@ -278,19 +284,30 @@ class LateCursorAnswer : public ::testing::Test {
     return output_.find(text) != std::string::npos;
   }
 
-  // Answers once the report is shown and the tool waits on the terminal's input.
-  void answer_late() {
-    const auto waits_on_input = [&] {
-      const std::optional<pid_t> pid = tool();
-      if (!pid) return false;
-      const std::string number = blocked_call(*pid).number;
-      return number == std::to_string(SYS_read) || number == std::to_string(SYS_poll) ||
-             number == std::to_string(SYS_ppoll);
-    };
-    ASSERT_TRUE(wait_until([&] { return shows(kReportLine) && waits_on_input(); })) << output_;
-    answered_at_ = output_.size();
-    ASSERT_EQ(::write(child_.terminal, kAnswer.data(), kAnswer.size()),
-              static_cast<ssize_t>(kAnswer.size()));
+  bool waits_on_input() {
+    const std::optional<pid_t> pid = tool();
+    if (!pid) return false;
+    const std::string number = blocked_call(*pid).number;
+    return number == std::to_string(SYS_read) || number == std::to_string(SYS_poll) ||
+           number == std::to_string(SYS_ppoll);
+  }
+
+  // Starts `argv` and answers once the report is shown and the tool waits on the terminal's
+  // input. The tool waits for a late answer only so long: on a machine so loaded that the
+  // prompt came first, the run is made again, and the last time the answer is sent anyway.
+  void start_and_answer_late(const std::vector<std::string>& argv) {
+    constexpr int kAttempts = 5;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+      end_child();
+      start(argv);
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(wait_until([&] { return shows(kReportLine) && waits_on_input(); })) << output_;
+      if (shows(kPromptLine) && attempt < kAttempts) continue;
+      answered_at_ = output_.size();
+      ASSERT_EQ(::write(child_.terminal, kAnswer.data(), kAnswer.size()),
+                static_cast<ssize_t>(kAnswer.size()));
+      return;
+    }
   }
 
   // Whether the prompt, shown once the answer had come, waits for its key. A prompt shown
@@ -326,8 +343,7 @@ class LateCursorAnswer : public ::testing::Test {
 };
 
 TEST_F(LateCursorAnswer, TheAnswerDoesNotEndTheWait) {
-  start({PIXPAGE_BINARY});
-  answer_late();
+  ASSERT_NO_FATAL_FAILURE(start_and_answer_late({PIXPAGE_BINARY}));
   ASSERT_TRUE(wait_until([&] { return waits_for_key_after_answer() || wait_ended(); }));
   ASSERT_FALSE(wait_ended()) << "the answer ended the wait";
   ASSERT_EQ(::write(child_.terminal, "x", 1), 1);
@@ -342,8 +358,9 @@ TEST_F(LateCursorAnswer, TheAnswerDoesNotEndTheWait) {
       << ::testing::PrintToString(output_);
 }
 
-// Stopped at the prompt and continued with `fg` by an interactive shell, the tool waits for the
-// key in the modes of the key wait, not in those it had set for the answer.
+// On a terminal that never answers, stopped at the prompt and continued with `fg` by an
+// interactive shell, the tool waits for the key in the modes of the key wait, not in those it
+// had set for the answer.
 TEST_F(LateCursorAnswer, AStopAndAContinueAtThePrompt) {
   const auto bash = find_program("bash");
   if (!bash) GTEST_SKIP() << "bash is not installed; the test needs its job control";
@@ -351,9 +368,10 @@ TEST_F(LateCursorAnswer, AStopAndAContinueAtThePrompt) {
   start({bash->string(), "--norc", "-i", "-c",
          "'" + std::string(PIXPAGE_BINARY) +
              "'; echo stopped=$?; while [ ! -e go ]; do sleep 0.02; done; fg; echo status=$?"});
-  answer_late();
-  ASSERT_TRUE(wait_until([&] { return waits_for_key_after_answer() || wait_ended(); }));
-  ASSERT_FALSE(wait_ended()) << "the answer ended the wait";
+  ASSERT_TRUE(wait_until([&] {
+    const std::optional<pid_t> pid = tool();
+    return shows(kPromptLine) && pid && waits_for_key(*pid);
+  })) << output_;
   ASSERT_EQ(::kill(*tool(), SIGTSTP), 0);
   ASSERT_TRUE(wait_until([&] { return shows("stopped=148"); })) << output_;
   EXPECT_TRUE(modes().c_lflag & ICANON) << "the shell got the tool's modes at the stop";
