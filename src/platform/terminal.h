@@ -39,6 +39,6 @@ class Terminal {
 };
 
 // The terminal of standard output.
-Terminal& posix_terminal();
+Terminal& system_terminal();
 
 }  // namespace pixpage::platform

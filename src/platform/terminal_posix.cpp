@@ -184,7 +184,7 @@ class PosixTerminal final : public Terminal {
 
 }  // namespace
 
-Terminal& posix_terminal() {
+Terminal& system_terminal() {
   static PosixTerminal instance;
   return instance;
 }

@@ -129,7 +129,7 @@ class ConsoleTerminal final : public Terminal {
 
 }  // namespace
 
-Terminal& posix_terminal() {
+Terminal& system_terminal() {
   static ConsoleTerminal instance;
   return instance;
 }
