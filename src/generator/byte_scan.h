@@ -113,11 +113,13 @@ struct ByteRanges {
     if constexpr (kRange.first == kRange.last) {
       return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(kRange.first)));
     } else {
-      // Counted from the first byte of the range, the bytes in it are the ones up to its width.
-      const __m128i from_first =
-          _mm_sub_epi8(chunk, _mm_set1_epi8(static_cast<char>(kRange.first)));
-      const __m128i width = _mm_set1_epi8(static_cast<char>(kRange.last - kRange.first));
-      return _mm_cmpeq_epi8(_mm_min_epu8(from_first, width), from_first);
+      // Moved so that the first byte of the range becomes the lowest signed byte, the bytes in it
+      // are the ones below the lowest plus its width: one addition and one comparison.
+      static_assert(kRange.last - kRange.first < 0xFF);
+      const __m128i moved =
+          _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(0x80 - kRange.first)));
+      const int above_last = kRange.last - kRange.first + 1 - 0x80;
+      return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(above_last)));
     }
   }
 #endif

@@ -20,6 +20,9 @@ constexpr int kNul = 0x00;
 // end-of-file mark ends both.
 using UnquotedStops = ByteSet<AlsoIn::kNone, '\r', '\n', ',', '\0', 0x1A>;
 using QuotedStops = ByteSet<AlsoIn::kNone, '"', '\0', 0x1A>;
+// The ends of a name that is handed out where it lies, and every other control byte, which is
+// rare in a list and leaves the name to the whole rule: quicker to test than the stops.
+using CommaOrControl = ByteRanges<AlsoIn::kNone, ByteRange{0x00, 0x1F}, ByteRange{',', ','}>;
 
 // The bytes of the buffer from `next` up to the first stop.
 template <typename Stops>
@@ -93,38 +96,43 @@ std::string_view ListReader::read_name() {
   int byte = take(Step::kReadName);
   while (byte == kSpace) byte = take(Step::kReadName);
   if (byte == kEndOfData) raise_failure(error::kInputPastEnd, Step::kReadName);
-
-  if (byte == kQuote) {
-    append(byte);
-    for (;;) {
-      byte = take(Step::kReadName);
-      if (byte == kEndOfData) return trimmed({raw_.data(), raw_size_});
-      if (byte == kQuote) break;
-      if (byte != kNul) {
-        put_back();
-        append_run(run_length<QuotedStops>(buffer_.data(), next_, valid_));
-      }
-    }
-    finish_quoted_name();
-    return trimmed({raw_.data(), raw_size_});
-  }
+  if (byte == kQuote) return read_quoted_name();
 
   // Most names lie whole in the buffer and end at a comma, or at a carriage return whose next
   // byte is in the buffer too: such a name is handed out where it lies, without a copy.
-  if (byte != kEndOfData) {
-    const std::size_t start = next_ - 1;
-    const std::size_t end = start + run_length<UnquotedStops>(buffer_.data(), start, valid_);
-    if (end < valid_ &&
-        (buffer_[end] == kComma || (buffer_[end] == kCarriageReturn && end + 1 < valid_))) {
-      next_ = end + 1;
-      if (buffer_[end] == kCarriageReturn && buffer_[next_] == kLineFeed) ++next_;
-      std::string_view name{buffer_.data() + start, end - start};
-      // The blanks in front are gone already; a tab in front needs the whole rule.
-      if (byte == kTab) return trimmed(name);
-      while (!name.empty() && name.back() == kSpace) name.remove_suffix(1);
-      return name;
+  const std::size_t start = next_ - 1;
+  const std::size_t end = start + run_length<CommaOrControl>(buffer_.data(), start, valid_);
+  if (end < valid_ &&
+      (buffer_[end] == kComma || (buffer_[end] == kCarriageReturn && end + 1 < valid_))) {
+    next_ = end + 1;
+    if (buffer_[end] == kCarriageReturn && buffer_[next_] == kLineFeed) ++next_;
+    std::string_view name{buffer_.data() + start, end - start};
+    // The blanks in front are gone already; a tab in front needs the whole rule.
+    if (byte == kTab) return trimmed(name);
+    while (!name.empty() && name.back() == kSpace) name.remove_suffix(1);
+    return name;
+  }
+  return read_unquoted_name(byte);
+}
+
+std::string_view ListReader::read_quoted_name() {
+  append(kQuote);
+  for (;;) {
+    const int byte = take(Step::kReadName);
+    if (byte == kEndOfData) return trimmed({raw_.data(), raw_size_});
+    if (byte == kQuote) break;
+    if (byte != kNul) {
+      put_back();
+      append_run(run_length<QuotedStops>(buffer_.data(), next_, valid_));
     }
   }
+  finish_quoted_name();
+  return trimmed({raw_.data(), raw_size_});
+}
+
+// An unquoted name that goes on past the buffer or holds other bytes to leave out, from its
+// first byte on; its bytes are gathered in the raw-name buffer.
+std::string_view ListReader::read_unquoted_name(int byte) {
   for (;;) {
     switch (byte) {
       case kEndOfData:

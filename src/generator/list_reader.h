@@ -65,6 +65,10 @@ class ListReader {
   // Appends the next `n` buffered bytes all at once, so that the ordinary bytes of a name are
   // not taken one by one.
   void append_run(std::size_t n);
+  // The rest of a name that is not handed out where it lies. Out of line, so that the usual name
+  // is read without saving what these need.
+  [[gnu::noinline]] std::string_view read_quoted_name();
+  [[gnu::noinline]] std::string_view read_unquoted_name(int byte);
   void finish_quoted_name();
   void finish_line_end();
   // The name in `raw`: without its blanks, or the part inside the quotes.

@@ -159,9 +159,19 @@ using AroundSpecials =
     ByteRanges<AlsoIn::kControlAndHigh, ByteRange{0x22, 0x26}, ByteRange{0x3A, 0x3F},
                ByteRange{0x5C, 0x5C}, ByteRange{0x7F, 0x7F}>;
 
+// Whether the bytes of `name` from `at` on, where a byte around the special ones stands, are
+// plain. Out of line: most names have none of those bytes.
+[[gnu::noinline]] bool plain_from(std::string_view name, std::size_t at) {
+  return !Specials::table[byte_of(name[at])] &&
+         at + 1 +
+                 find_through<Specials, AroundSpecials>(name.data() + at + 1,
+                                                        name.size() - at - 1) ==
+             name.size();
+}
+
 bool is_plain(std::string_view name) {
-  return find_through<Specials, AroundSpecials>(name.data(), name.size()) == name.size() &&
-         !names_a_host(name);
+  const std::size_t around = AroundSpecials::find(name.data(), name.size());
+  return (around == name.size() || plain_from(name, around)) && !names_a_host(name);
 }
 
 // The offset of the next byte of `Set` from `at` on, or the size of the name.
@@ -279,17 +289,29 @@ std::string_view build_plain_block(BlockBuffer& out, std::string_view name) {
   return {out.data(), static_cast<std::size_t>(end - out.data())};
 }
 
-std::string_view build_encoded_block(BlockBuffer& out, std::string_view name) {
-  // The sizes first, so that nothing is written for a block that cannot be, and no byte is
-  // checked against the room left.
-  const std::size_t url = url_size(name);
-  if (kFixed + 3 * url + link_text_size(name) > out.size()) return {};
-  char* at = put(out.data(), kImage);
+// The most bytes one byte of a name takes: in an attribute value "&amp;", in the link text the
+// reference of a windows-1252 character such as "&#x20AC;".
+constexpr std::size_t kMostUrlBytes = 5;
+constexpr std::size_t kMostTextBytes = 8;
+// The longest name whose block fits however it is encoded.
+constexpr std::size_t kLongestUnmeasured =
+    (kMaxBlockSize - kFixed - 3 * kLocalPrefix.size()) / (3 * kMostUrlBytes + kMostTextBytes);
+
+// Out of line, so that the usual plain block is built without saving what this one needs.
+[[gnu::noinline]] std::string_view build_encoded_block(BlockBuffer& out, std::string_view name) {
+  // A longer name is measured first, so that nothing is written for a block that cannot be; a
+  // shorter one fits in any case and is built in one pass, no byte checked against the room.
+  if (name.size() > kLongestUnmeasured &&
+      kFixed + 3 * url_size(name) + link_text_size(name) > out.size()) {
+    return {};
+  }
+  char* const value = put(out.data(), kImage);
+  char* at = put_url(value, name);
   // The name stands three times as the same attribute value: encode it once and copy it.
-  const std::string_view value{at, url};
-  at = put(put_url(at, name), kLink);
-  at = put(put(at, value), kLinkSource);
-  at = put(put(at, value), kText);
+  const std::string_view url{value, static_cast<std::size_t>(at - value)};
+  at = put(at, kLink);
+  at = put(put(at, url), kLinkSource);
+  at = put(put(at, url), kText);
   at = put(put_link_text(at, name), kEnd);
   return {out.data(), static_cast<std::size_t>(at - out.data())};
 }

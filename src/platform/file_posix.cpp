@@ -54,18 +54,11 @@ class PosixFile final : public File {
   }
 
   IoResult write_at(std::string_view data, std::int64_t offset) override {
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
-                                 static_cast<off_t>(offset) + static_cast<off_t>(done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return {static_cast<std::int64_t>(done), errno};
-      }
-      if (n == 0) break;  // no progress: the caller decides what that means
-      done += static_cast<std::size_t>(n);
-    }
-    return {static_cast<std::int64_t>(done), 0};
+    if (data.empty()) return {0, 0};
+    // Nearly every block goes in one call: that path saves little across it.
+    const ssize_t n = ::pwrite(fd_, data.data(), data.size(), static_cast<off_t>(offset));
+    if (n == static_cast<ssize_t>(data.size())) return {n, 0};
+    return write_rest(data, offset, n);
   }
 
   int truncate() override {
@@ -90,6 +83,26 @@ class PosixFile final : public File {
   }
 
  private:
+  // After a first call that did not store the whole block: an interrupted call is made again
+  // and a partial one goes on from where it stopped, as long as the system makes progress. Out
+  // of line, so that the usual path keeps only the size across its call.
+  [[gnu::noinline]] IoResult write_rest(std::string_view data, std::int64_t offset, ssize_t n) {
+    std::size_t done = 0;
+    for (;;) {
+      if (n < 0) {
+        if (errno != EINTR) return {static_cast<std::int64_t>(done), errno};
+      } else if (n == 0) {
+        break;  // no progress: the caller decides what that means
+      } else {
+        done += static_cast<std::size_t>(n);
+        if (done == data.size()) break;
+      }
+      n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+    }
+    return {static_cast<std::int64_t>(done), 0};
+  }
+
   int fd_ = -1;
 };
 
