@@ -18,7 +18,7 @@ namespace pixpage {
 enum class AlsoIn {
   kNone,
   kHigh,            // every byte from 0x80 up
-  kControlAndHigh,  // and every byte below 0x20
+  kControlAndHigh,  // and the control bytes: those below 0x20 and 0x7F
 };
 
 // The bytes from `first` to `last`.
@@ -33,7 +33,7 @@ struct ByteRanges {
     std::array<bool, 256> in{};
     for (std::size_t byte = 0; byte < 256; ++byte) {
       in[byte] = (kAlso != AlsoIn::kNone && byte >= 0x80) ||
-                 (kAlso == AlsoIn::kControlAndHigh && byte < 0x20) ||
+                 (kAlso == AlsoIn::kControlAndHigh && (byte < 0x20 || byte == 0x7F)) ||
                  ((byte >= Ranges.first && byte <= Ranges.last) || ...);
     }
     return in;
@@ -99,10 +99,11 @@ struct ByteRanges {
   // One bit for each of the sixteen bytes that is in the set.
   static unsigned matches(__m128i chunk) {
     __m128i hits = _mm_setzero_si128();
-    // Signed, the bytes from 0x80 up are the ones below 0, and below 0x20 too.
+    // Signed, the bytes from 0x80 up are the ones below 0.
     if constexpr (kAlso == AlsoIn::kHigh) hits = _mm_cmplt_epi8(chunk, _mm_setzero_si128());
     if constexpr (kAlso == AlsoIn::kControlAndHigh) {
-      hits = _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20));
+      // One more, 0x7F to 0x1F become the signed bytes below 0x21.
+      hits = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
     }
     ((hits = _mm_or_si128(hits, in_range<Ranges>(chunk))), ...);
     return static_cast<unsigned>(_mm_movemask_epi8(hits));

@@ -11,21 +11,25 @@ using Commas = ByteSet<AlsoIn::kNone, ',', '\0'>;
 using CommasAndHigh = ByteSet<AlsoIn::kHigh, ','>;
 using CommasControlAndHigh = ByteSet<AlsoIn::kControlAndHigh, ','>;
 using PlusToMinus = ByteRanges<AlsoIn::kNone, ByteRange{'+', '-'}>;  // + , -
+// Across the signed edge, and the comma that every set here holds.
+using TildeTo81 = ByteRanges<AlsoIn::kNone, ByteRange{',', ','}, ByteRange{'~', 0x81}>;
 
 // Each byte of a set is found at every offset of runs shorter and longer than one wide step,
 // the bytes around the edges of a set are passed over, and nothing past the run is looked at.
 TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
   struct Case {
     char byte;
-    bool in_commas, in_high, in_control_and_high, in_range;
+    bool in_commas, in_high, in_control_and_high, in_range, in_signed_edge;
   };
   const Case cases[] = {
-      {',', true, true, true, true},        {'\0', true, false, true, false},
-      {'\x1F', false, false, true, false},  {' ', false, false, false, false},
-      {'\x7F', false, false, false, false}, {'\x80', false, true, true, false},
-      {'\xFF', false, true, true, false},   {'+', false, false, false, true},
-      {'-', false, false, false, true},     {'*', false, false, false, false},
-      {'.', false, false, false, false},
+      {',', true, true, true, true, true},        {'\0', true, false, true, false, false},
+      {'\x1F', false, false, true, false, false}, {' ', false, false, false, false, false},
+      {'}', false, false, false, false, false},   {'~', false, false, false, false, true},
+      {'\x7F', false, false, true, false, true},  {'\x80', false, true, true, false, true},
+      {'\x81', false, true, true, false, true},   {'\x82', false, true, true, false, false},
+      {'\xFF', false, true, true, false, false},  {'+', false, false, false, true, false},
+      {'-', false, false, false, true, false},    {'*', false, false, false, false, false},
+      {'.', false, false, false, false, false},
   };
   for (const Case& c : cases) {
     for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u}) {
@@ -41,6 +45,7 @@ TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
         EXPECT_EQ(CommasAndHigh::find(run.data(), size), expected(c.in_high));
         EXPECT_EQ(CommasControlAndHigh::find(run.data(), size), expected(c.in_control_and_high));
         EXPECT_EQ(PlusToMinus::find(run.data(), size), expected(c.in_range));
+        EXPECT_EQ(TildeTo81::find(run.data(), size), expected(c.in_signed_edge));
       }
     }
   }

@@ -116,6 +116,17 @@ std::string_view ListReader::read_name() {
 }
 
 std::string_view ListReader::read_quoted_name() {
+  // Most quoted names end in the buffer too. Such a name is kept in the raw-name buffer, as what
+  // follows its closing quote may take the next block of the list.
+  const std::size_t start = next_;
+  const std::size_t end = start + run_length<QuotedStops>(buffer_.data(), start, valid_);
+  if (end < valid_ && buffer_[end] == kQuote) {
+    const std::size_t size = end - start;
+    std::memcpy(raw_.data(), buffer_.data() + start, size);
+    next_ = end + 1;
+    finish_quoted_name();
+    return {raw_.data(), size};
+  }
   append(kQuote);
   for (;;) {
     const int byte = take(Step::kReadName);

@@ -51,10 +51,9 @@ constexpr std::array<unsigned char, 256> make_text_sizes() {
 constexpr std::array<unsigned char, 256> kTextSizes = make_text_sizes();
 
 // The bytes that are not written as they are: in a URL attribute, in link text, in either.
-using UrlSpecials = ByteSet<AlsoIn::kControlAndHigh, '"', '#', '%', ':', '?', '\\', '&', 0x7F>;
+using UrlSpecials = ByteSet<AlsoIn::kControlAndHigh, '"', '#', '%', ':', '?', '\\', '&'>;
 using TextSpecials = ByteSet<AlsoIn::kHigh, '&', '<', '>'>;
-using Specials =
-    ByteSet<AlsoIn::kControlAndHigh, '"', '#', '%', ':', '?', '\\', '&', 0x7F, '<', '>'>;
+using Specials = ByteSet<AlsoIn::kControlAndHigh, '"', '#', '%', ':', '?', '\\', '&', '<', '>'>;
 
 constexpr bool specials_match_sizes() {
   for (std::size_t byte = 0; byte < 256; ++byte) {
@@ -128,8 +127,37 @@ std::size_t reference_size(char32_t code) {
   return hex_digits(code) + 4;
 }
 
+struct Sixteen {
+  std::uint64_t low, high;
+};
+
+// A piece of `Piece`'s size up to twice that: its first and its last bytes, which may overlap,
+// read and then written.
+template <typename Piece>
+void put_two(char* at, const char* from, std::size_t size) {
+  Piece head;
+  Piece tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+  std::memcpy(at, &head, sizeof head);
+  std::memcpy(at + size - sizeof tail, &tail, sizeof tail);
+}
+
+// The pieces of a name are mostly short: they are copied in place rather than by a call.
 char* put(char* at, const char* from, std::size_t size) {
-  std::memcpy(at, from, size);
+  if (size > 32) {
+    std::memcpy(at, from, size);
+  } else if (size >= 16) {
+    put_two<Sixteen>(at, from, size);
+  } else if (size >= 8) {
+    put_two<std::uint64_t>(at, from, size);
+  } else if (size >= 4) {
+    put_two<std::uint32_t>(at, from, size);
+  } else if (size >= 2) {
+    put_two<std::uint16_t>(at, from, size);
+  } else if (size == 1) {
+    *at = *from;
+  }
   return at + size;
 }
 char* put(char* at, std::string_view piece) {
@@ -155,9 +183,8 @@ constexpr std::string_view kLocalPrefix = "/.";
 
 // Every special byte and only $ ; = besides, which are rare in names: quicker to test than the
 // special bytes themselves.
-using AroundSpecials =
-    ByteRanges<AlsoIn::kControlAndHigh, ByteRange{0x22, 0x26}, ByteRange{0x3A, 0x3F},
-               ByteRange{0x5C, 0x5C}, ByteRange{0x7F, 0x7F}>;
+using AroundSpecials = ByteRanges<AlsoIn::kControlAndHigh, ByteRange{0x22, 0x26},
+                                  ByteRange{0x3A, 0x3F}, ByteRange{0x5C, 0x5C}>;
 
 // Whether the bytes of `name` from `at` on, where a byte around the special ones stands, are
 // plain. Out of line: most names have none of those bytes.
@@ -271,9 +298,6 @@ std::string_view build_plain_block(BlockBuffer& out, std::string_view name) {
       std::memcpy(place, &head, k);
       std::memcpy(place + n - k, &tail, k);
     }
-  };
-  struct Sixteen {
-    std::uint64_t low, high;
   };
   if (n >= 16 && n <= 32) {
     copy_short(Sixteen{});

@@ -177,7 +177,10 @@ TEST(PageWriter, BlockOfMoreThan32767BytesIsNotWritten) {
       {std::string(3272, '#') + "nn", 0},
       {std::string(3273, '#'), 0},
       {std::string(3271, '#') + "nnnn", 32767},
-      {std::string(3272, '#') + "<", 0},         // 32,768: < takes 1 + 1 + 1 + 4 bytes
+      {std::string(3272, '#') + "<", 0},  // 32,768: < takes 1 + 1 + 1 + 4 bytes
+      // The longest name whose block fits whatever its bytes, and one byte more.
+      {std::string(1422, '&'), 1422 * 20 + 41},
+      {std::string(1423, '&'), 1423 * 20 + 41},
       {std::string(1636, '&'), 1636 * 20 + 41},  // &amp; in all four places
       {std::string(1637, '&'), 0},
       // A windows-1252 byte: %80 three times and &#x20AC;.
