@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) (void)::fcntl(fd, F_GETFD);
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+  // The time zone is loaded at start, before the list is opened.
+  ::tzset();
   char directory[PATH_MAX];
   if (::getcwd(directory, sizeof directory) == nullptr) fail("getcwd");
   const int list = ::open("giffar.txt", O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
       write_block(entry);
     }
   }
-  // The footer carries the date, read when it is built.
+  // The footer carries the date, read when it is built; the time zone is already loaded.
   const time_t now = ::time(nullptr);
   struct tm local {};
   ::localtime_r(&now, &local);
