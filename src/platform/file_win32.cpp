@@ -18,6 +18,14 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 using Win32Path = SystemPath<MAX_PATH>;
 
+// The offset of a positioned ReadFile or WriteFile, split as the call takes it.
+OVERLAPPED at_offset(std::uint64_t offset) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return where;
+}
+
 // One of the file system's slots for an open file; free while it holds no handle.
 class Win32File final : public File {
  public:
@@ -42,9 +50,7 @@ class Win32File final : public File {
     if (!::SetFilePointerEx(handle_, LARGE_INTEGER{}, &here, FILE_CURRENT)) {
       return {0, last_error()};
     }
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
-    where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    OVERLAPPED where = at_offset(static_cast<std::uint64_t>(offset));
     DWORD got = 0;
     const bool read =
         ::ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &where);
@@ -68,10 +74,7 @@ class Win32File final : public File {
   IoResult write_at(std::string_view data, std::int64_t offset) override {
     std::size_t done = 0;
     while (done < data.size()) {
-      const auto at = static_cast<std::uint64_t>(offset) + done;
-      OVERLAPPED where{};
-      where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+      OVERLAPPED where = at_offset(static_cast<std::uint64_t>(offset) + done);
       const std::size_t left = data.size() - done;
       const DWORD ask = left > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(left);
       DWORD wrote = 0;
