@@ -103,7 +103,6 @@ class Win32File final : public File {
     return ::CloseHandle(handle) ? 0 : last_error();
   }
 
-  HANDLE handle() const { return handle_; }
   bool is_free() const { return handle_ == INVALID_HANDLE_VALUE; }
   void adopt(HANDLE handle) { handle_ = handle; }
 
