@@ -71,8 +71,6 @@ class PosixFile final : public File {
     }
   }
 
-  int fd() const { return fd_; }
-
   int close() override {
     const int fd = fd_;
     fd_ = -1;
