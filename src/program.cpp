@@ -10,6 +10,13 @@
 namespace pixpage {
 namespace {
 
+// The screen and the system settings back as the run found them, after a good run or a failed
+// one.
+void hand_back(const ProgramSeams& seams) {
+  seams.screen.restore();
+  seams.settings.put_back();
+}
+
 // The end of a failed run, registered for as long as the run goes on.
 class RunEnd final : public FailureHandler {
  public:
@@ -20,8 +27,7 @@ class RunEnd final : public FailureHandler {
     const int status = end_failed_run(
         failure, {output_, seams_.flags, seams_.keyboard, [this] { driver_.close_after_failure(); },
                   [this] { seams_.screen.release_input(); }});
-    seams_.screen.restore();
-    seams_.settings.put_back();
+    hand_back(seams_);
     seams_.end_process(status);
     std::abort();  // an end_process that returns has left nothing to go back to
   }
@@ -58,8 +64,7 @@ int run_program(const ProgramSeams& seams) {
   run_startup_checks(seams.settings);
   console.start();
   driver.run();
-  seams.screen.restore();
-  seams.settings.put_back();
+  hand_back(seams);
   return kExitSuccess;
 }
 
