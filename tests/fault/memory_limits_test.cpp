@@ -180,6 +180,8 @@ class MemoryLimits : public ::testing::Test {
         (void)!::write(child.terminal, "x", 1);
       }
     }
+    // What the tool wrote just before it ended may still wait in the terminal.
+    shown += read_ready(child.terminal);
     termios after{};
     ::tcgetattr(ours, &after);
     ::close(ours);
