@@ -394,15 +394,6 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
   return outcome;
 }
 
-// A raised failure comes back here as a thrown Failure, where the program would have ended.
-class ThrowFailure final : public pixpage::FailureHandler {
- public:
-  void end_run(const Failure& failure) override { throw failure; }
-};
-
-ThrowFailure throw_failure;
-const pixpage::FailureHandlerScope throwing(throw_failure);
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
