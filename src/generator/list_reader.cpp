@@ -107,8 +107,8 @@ std::string_view ListReader::read_name() {
     next_ = end + 1;
     if (buffer_[end] == kCarriageReturn && buffer_[next_] == kLineFeed) ++next_;
     std::string_view name{buffer_.data() + start, end - start};
-    // The blanks in front are gone already; a tab in front needs the whole rule.
-    if (byte == kTab) return trimmed(name);
+    // The blanks in front are gone already; a tab is a control byte and leaves the name to the
+    // whole rule, so only blanks at the end are left to take off.
     while (!name.empty() && name.back() == kSpace) name.remove_suffix(1);
     return name;
   }
