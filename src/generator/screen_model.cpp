@@ -4,8 +4,8 @@
 
 namespace pixpage {
 
-ScreenModel::ScreenModel(ScreenGeometry geometry, CursorPosition cursor)
-    : geometry_{std::max(geometry.width, 1), std::max(geometry.height, 1)} {
+ScreenModel::ScreenModel(ScreenGeometry geometry, CursorPosition cursor, TextColour colour)
+    : geometry_{std::max(geometry.width, 1), std::max(geometry.height, 1)}, colour_(colour) {
   const CursorPosition clamped{std::clamp(cursor.row, 1, geometry_.height),
                                std::clamp(cursor.column, 1, geometry_.width + 1)};
   cursor_ = clamped;
@@ -60,8 +60,8 @@ void ScreenModel::end_line(platform::ScreenSink& sink) {
 }
 
 void ScreenModel::scroll(platform::ScreenSink& sink) {
-  // The new blank row takes the background of the text colour.
-  show_colour(sink);
+  // The blank row that comes in takes the console's own colours (the sink's rule), not the
+  // background of the text.
   sink.scroll_up(text_bottom());
   shown_cursor_.reset();
 }

@@ -33,8 +33,8 @@ class ScreenModel {
   // `cursor` is where the terminal reported it at the start of the run; a cursor on the last
   // row is taken to the row above, and the text area then scrolls once when the screen is
   // first used. The first byte is always placed: keys typed while the run worked may have
-  // been echoed at the terminal's cursor and moved it.
-  ScreenModel(ScreenGeometry geometry, CursorPosition cursor);
+  // been echoed at the terminal's cursor and moved it. Text is shown in `colour`.
+  ScreenModel(ScreenGeometry geometry, CursorPosition cursor, TextColour colour = {});
 
   // Shows `text` at the cursor in the text colour and ends the line. The sink's cursor is left
   // where the line end put the model's.

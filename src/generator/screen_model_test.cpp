@@ -18,6 +18,8 @@ constexpr std::string_view kEmpty = "Inga filer funna!!!";
 // have moved since the start). It also notes each operation, for the tests of what is sent.
 class SimulatedScreen final : public platform::ScreenSink {
  public:
+  static constexpr TextColour kOwnColours{7, 0};
+
   struct Cell {
     char ch = ' ';
     TextColour colour{};
@@ -69,16 +71,16 @@ class SimulatedScreen final : public platform::ScreenSink {
     for (char ch : bytes) cell(cursor_->row, cursor_->column++) = {ch, *colour_};
   }
 
+  // The row that comes in takes the console's own colours, which the sink sees to.
   void scroll_up(int bottom_row) override {
     log_.push_back(scroll_op(bottom_row));
     ASSERT_GE(bottom_row, 1);
     ASSERT_LT(bottom_row, g_.height) << "the last row was scrolled";
-    ASSERT_TRUE(colour_.has_value()) << "blank row of unknown background";
     for (int r = 1; r < bottom_row; ++r) {
       cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
     }
     cells_[static_cast<std::size_t>(bottom_row - 1)].assign(static_cast<std::size_t>(g_.width),
-                                                            Cell{' ', {0, colour_->background}});
+                                                            Cell{' ', kOwnColours});
     cursor_.reset();
   }
 
@@ -265,7 +267,7 @@ TEST(ScreenModel, FirstUseByAColourChangeScrollsOnce) {
   SimulatedScreen screen({80, 25});
   ScreenModel model({80, 25}, {25, 3});
   model.set_colour(14, screen);
-  EXPECT_EQ(screen.take_log(), (Log{colour(14, 0), scroll(24)}));
+  EXPECT_EQ(screen.take_log(), (Log{scroll(24), colour(14, 0)}));
   model.set_colour(14, screen);
   EXPECT_EQ(screen.take_log(), Log{});
   model.write_line("ab", screen);

@@ -62,28 +62,40 @@ void AnsiScreen::place_cursor(int row, int column) {
 
 void AnsiScreen::set_colour(int foreground, int background) {
   if (plain_) return;
-  if (foreground == kNormalForeground && background == kNormalBackground) {
+  wanted_ = {foreground, background};
+  send_colours(wanted_);
+}
+
+void AnsiScreen::send_colours(Colours colours) {
+  if (sent_ == colours) return;
+  sent_ = colours;
+  if (colours == Colours{kNormalForeground, kNormalBackground}) {
     // The terminal's own colours, which suit its theme, light or dark.
-    reset_colour();
+    append(Sequence().add('0').add('m').view());
     return;
   }
-  default_colours_ = false;
   append(Sequence()
              .add('0')
              .add(';')
-             .number(ansi_colour(foreground, 30, 90))
+             .number(ansi_colour(colours.foreground, 30, 90))
              .add(';')
-             .number(ansi_colour(background, 40, 100))
+             .number(ansi_colour(colours.background, 40, 100))
              .add('m')
              .view());
 }
 
+void AnsiScreen::own_colours_for_painting() {
+  send_colours({kNormalForeground, kNormalBackground});
+}
+
 void AnsiScreen::put_bytes(std::string_view bytes) {
+  if (!plain_) send_colours(wanted_);
   append(bytes);
 }
 
 void AnsiScreen::scroll_up(int bottom_row) {
   if (plain_) return;
+  own_colours_for_painting();
   if (bottom_row <= 1) {
     // A one-row scroll region is ignored by some terminals, and a line feed would then scroll
     // the whole screen; erasing the row has the same effect on a one-row band.
@@ -100,14 +112,15 @@ void AnsiScreen::scroll_up(int bottom_row) {
 }
 
 void AnsiScreen::put_line(std::string_view text) {
-  append(text);
+  put_bytes(text);
+  if (!plain_) own_colours_for_painting();
   append("\r\n");
 }
 
 void AnsiScreen::reset_colour() {
-  if (plain_ || default_colours_) return;
-  default_colours_ = true;
-  append(Sequence().add('0').add('m').view());
+  if (plain_) return;
+  wanted_ = {kNormalForeground, kNormalBackground};
+  send_colours(wanted_);
 }
 
 void AnsiScreen::flush() {

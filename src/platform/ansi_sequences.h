@@ -27,9 +27,10 @@ class AnsiScreen : public ScreenSink {
   void set_colour(int foreground, int background) override;
   void put_bytes(std::string_view bytes) override;
   // A scroll region of rows 1..bottom_row, a line feed on its bottom row, the region back to
-  // the whole screen.
+  // the whole screen. Terminals that paint a new row in the current background (xterm, tmux)
+  // get the default colours for it first.
   void scroll_up(int bottom_row) override;
-  // The text and CR LF.
+  // The text and CR LF, the line end in the default colours.
   void put_line(std::string_view text) override;
   // ESC[0m, unless the colours are the default ones already.
   void reset_colour() override;
@@ -45,13 +46,24 @@ class AnsiScreen : public ScreenSink {
   virtual void emit(std::string_view bytes) = 0;
 
  private:
+  struct Colours {
+    int foreground;
+    int background;
+    bool operator==(const Colours&) const = default;
+  };
+
   void append(std::string_view bytes);
+  // Sends `colours`, unless the terminal shows them already.
+  void send_colours(Colours colours);
+  // Before a control that may bring in or erase a row: the terminal's own colours.
+  void own_colours_for_painting();
 
   std::array<char, kAnsiBufferSize> buffer_{};
   std::size_t used_ = 0;
   bool plain_ = false;
-  // Whether the last colours sent are the terminal's defaults; at first nobody knows.
-  bool default_colours_ = false;
+  // What text is to show in, and what the terminal was last sent (at first nobody knows).
+  Colours wanted_{7, 0};
+  std::optional<Colours> sent_;
 };
 
 // Whether a terminal of this TERM value takes control sequences; `term` is null when unset.

@@ -54,14 +54,36 @@ TEST(AnsiSequences, CursorResetAndQuery) {
 
 TEST(AnsiSequences, ScrollingLeavesTheRowsBelowAlone) {
   RecordingScreen screen;
-  // Region 1..T, line feed on its bottom row, region back to the full screen.
+  // Region 1..T, line feed on its bottom row, region back to the full screen; the colours
+  // nobody knows yet are the terminal's own first.
   screen.scroll_up(24);
-  EXPECT_EQ(screen.sent(), "\x1b[1;24r\x1b[24;1H\n\x1b[r");
+  EXPECT_EQ(screen.sent(), "\x1b[0m\x1b[1;24r\x1b[24;1H\n\x1b[r");
   screen.scroll_up(2);
   EXPECT_EQ(screen.sent(), "\x1b[1;2r\x1b[2;1H\n\x1b[r");
   // A one-row band is erased instead: no region of one row, no line feed.
   screen.scroll_up(1);
   EXPECT_EQ(screen.sent(), "\x1b[1;1H\x1b[2K");
+}
+
+// A row that comes in or is erased takes the terminal's own colours, whatever the text shows
+// in: on a light theme, background 0 across a whole row is a black bar.
+TEST(AnsiSequences, RowsThatComeInTakeTheTerminalsOwnColours) {
+  const std::string yellow = "\x1b[0;93;40m";
+  const std::string own = "\x1b[0m";
+  RecordingScreen screen;
+  screen.set_colour(14, 0);
+  EXPECT_EQ(screen.sent(), yellow);
+  screen.scroll_up(24);
+  EXPECT_EQ(screen.sent(), own + "\x1b[1;24r\x1b[24;1H\n\x1b[r");
+  screen.put_bytes("ab");
+  EXPECT_EQ(screen.sent(), yellow + "ab") << "the text's colour again";
+  screen.scroll_up(1);
+  EXPECT_EQ(screen.sent(), own + "\x1b[1;1H\x1b[2K");
+  screen.put_line("cd");
+  EXPECT_EQ(screen.sent(), yellow + "cd" + own + "\r\n") << "the line end may scroll";
+  screen.set_colour(7, 0);
+  screen.put_line("ef");
+  EXPECT_EQ(screen.sent(), "ef\r\n");
 }
 
 TEST(AnsiSequences, OneWritePerFlushAndEarlyWritesWhenTheBufferIsFull) {
@@ -72,9 +94,10 @@ TEST(AnsiSequences, OneWritePerFlushAndEarlyWritesWhenTheBufferIsFull) {
   EXPECT_TRUE(screen.writes.empty()) << "nothing goes out before the flush";
   screen.flush();
   EXPECT_EQ(screen.writes, std::vector<std::string>{"\x1b[0;93;40mab"
-                                                    "cd\r\n"});
+                                                    "cd\x1b[0m\r\n"});
   screen.flush();
   EXPECT_EQ(screen.writes.size(), 1u) << "an empty buffer is not written";
+  screen.set_colour(7, 0);
   screen.writes.clear();
 
   // More than one buffer's worth: every byte arrives in order, no write is longer than the

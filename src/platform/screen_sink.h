@@ -18,13 +18,18 @@ class ScreenSink {
   // Printable bytes from the cursor on, all on the cursor's row and never past its last
   // column; the cursor ends up behind the last of them.
   virtual void put_bytes(std::string_view bytes) = 0;
-  // Rows 1..bottom_row move up one row; a blank row in the current background comes in at
-  // `bottom_row`, and the rows below it stay as they are. The cursor is unknown afterwards.
+  // Rows 1..bottom_row move up one row; a blank row comes in at `bottom_row`, and the rows below
+  // it stay as they are. The cursor is unknown afterwards.
   virtual void scroll_up(int bottom_row) = 0;
 
   // For a cursor nobody knows: the text and a line end, placed, wrapped and scrolled by the
   // console itself.
   virtual void put_line(std::string_view text) = 0;
+
+  // Rows that come in or are erased (by scroll_up, or by the line end of put_line at the foot
+  // of the screen) take the console's own colours, not those set for text: on a light theme a
+  // row in background 0 would be a black bar across the screen. The colours set for text stay
+  // set for the next text.
   // The console's own colours back, as they were before the run.
   virtual void reset_colour() = 0;
   // Everything asked for so far reaches the screen.
