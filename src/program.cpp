@@ -20,13 +20,15 @@ void hand_back(const ProgramSeams& seams) {
 // The end of a failed run, registered for as long as the run goes on.
 class RunEnd final : public FailureHandler {
  public:
-  RunEnd(const ProgramSeams& seams, FunctionRef<void(std::string_view)> output, Driver& driver)
-      : seams_(seams), output_(output), driver_(driver) {}
+  RunEnd(const ProgramSeams& seams, FunctionRef<void(std::string_view)> output, Console& console,
+         Driver& driver)
+      : seams_(seams), output_(output), console_(console), driver_(driver) {}
 
   void end_run(const Failure& failure) override {
     const int status = end_failed_run(
-        failure, {output_, seams_.flags, seams_.keyboard, [this] { driver_.close_after_failure(); },
-                  [this] { seams_.screen.release_input(); }});
+        failure,
+        {output_, seams_.flags, seams_.keyboard, [this] { console_.hold(); },
+         [this] { driver_.close_after_failure(); }, [this] { seams_.screen.release_input(); }});
     hand_back(seams_);
     seams_.end_process(status);
     std::abort();  // an end_process that returns has left nothing to go back to
@@ -35,6 +37,8 @@ class RunEnd final : public FailureHandler {
  private:
   const ProgramSeams& seams_;
   FunctionRef<void(std::string_view)> output_;
+  // Where the message lines go, and so the report.
+  Console& console_;
   Driver& driver_;
 };
 
@@ -59,7 +63,7 @@ int run_program(const ProgramSeams& seams) {
   RedirectedConsole redirected(output);
   Console& console = seams.flags.output_is_console ? seams.screen : redirected;
   Driver driver(seams.files, seams.clock, console);
-  RunEnd end(seams, output, driver);
+  RunEnd end(seams, output, console, driver);
   const FailureHandlerScope handling(end);
   run_startup_checks(seams.settings);
   console.start();

@@ -40,8 +40,11 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
        "[switch][colour 14]" + kClosing + "\n[colour 7][restore][put back]",
        0},
       {true, {true, false}, "[switch]" + kClosing + "\r\n[restore][put back]", 0},
-      {false, {true, true}, "[switch]" + kNotFound + kPrompt + "[restore][put back][end 53]", 53},
-      {false, {false, true}, "[switch]" + kNotFound + "[restore][put back][end 53]", 53},
+      {false,
+       {true, true},
+       "[switch][hold]" + kNotFound + kPrompt + "[restore][put back][end 53]",
+       53},
+      {false, {false, true}, "[switch][hold]" + kNotFound + "[restore][put back][end 53]", 53},
       {false, {true, false}, "[switch]" + kNotFound + "[restore][put back][end 53]", 53},
   };
   for (const Case& c : cases) {

@@ -16,6 +16,7 @@ bool shows_return_prompt(const Failure& failure, platform::ConsoleFlags flags) {
 }  // namespace
 
 int end_failed_run(const Failure& failure, const FailedRunEnd& end) {
+  end.hold_console();
   write_report(failure, end.output);
   end.close_open_files();
   if (shows_return_prompt(failure, end.flags) && end.keyboard.can_wait()) {

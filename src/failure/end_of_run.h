@@ -32,6 +32,8 @@ struct FailedRunEnd {
   FunctionRef<void(std::string_view)> output;
   platform::ConsoleFlags flags;
   platform::Keyboard& keyboard;
+  // Makes the console this run's alone for the report and the prompt, in its own colours.
+  FunctionRef<void()> hold_console;
   // Closes whatever the run left open, keeping what was written and raising nothing.
   FunctionRef<void()> close_open_files;
   // Ends whatever the console still waits for from the terminal (a late answer to a question

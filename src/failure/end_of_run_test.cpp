@@ -22,11 +22,14 @@ int end_run(Events& events, const Failure& failure, platform::ConsoleFlags flags
             std::function<void()> close = nullptr, bool foreground = true) {
   testing::RecordingKeyboard keyboard(events.log, foreground);
   if (!close) close = [&] { events.log += "[close]"; };
-  return end_failed_run(failure, {[&](std::string_view bytes) { events.log += bytes; }, flags,
-                                  keyboard, close, [&] { events.log += "[input]"; }});
+  return end_failed_run(failure,
+                        {[&](std::string_view bytes) { events.log += bytes; }, flags, keyboard,
+                         [&] { events.log += "[hold]"; }, close, [&] { events.log += "[input]"; }});
 }
 
-const std::string kNotFound = "\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
+// The console is held before the report, which may go to it.
+const std::string kNotFound =
+    "[hold]\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
 
 TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
   const std::string prompt = "[input]\r\nHit any key to return to system[key wait 250ms]\r\n";
@@ -47,9 +50,9 @@ TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
       {false, false, not_found, kNotFound + "[close]", 53},
       // Out of memory while the run's storage is set up is an ordinary failure.
       {true, true, no_memory,
-       "\r\nOut of memory in module PIXPAGE  at address 5049:0001\r\n[close]" + prompt, 7},
+       "[hold]\r\nOut of memory in module PIXPAGE  at address 5049:0001\r\n[close]" + prompt, 7},
       // A start-up failure shows its text alone and never waits.
-      {true, true, too_old, "\r\nRequires DOS 2.10 or later\r\n[close]", 1},
+      {true, true, too_old, "[hold]\r\nRequires DOS 2.10 or later\r\n[close]", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(format_report(c.failure) + " in " + std::to_string(c.input_is_console) + " out " +

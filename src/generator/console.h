@@ -19,6 +19,11 @@ class Console {
   virtual void write_line(std::string_view text) = 0;
   // Text written afterwards has this foreground; the background stays.
   virtual void set_colour(int foreground) = 0;
+  // The failure report and the return prompt go to the device next, past this console: from
+  // now until restore() the device is this run's alone (another run's message or prompt is not
+  // written in between), and shows its own colours. A console that shares nothing has nothing
+  // to do.
+  virtual void hold() {}
   // Gives the device's input back before anything else reads it: an answer still awaited from
   // start() is waited for within its bound and taken out of the input, so that the next read
   // gets keys alone. Safe to call more than once.

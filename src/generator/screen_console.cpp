@@ -10,15 +10,26 @@ ScreenGeometry geometry_of(const platform::TerminalSize& size) {
 void ScreenConsole::start() {
   if (started_) return;
   started_ = true;
-  const platform::ScreenStart screen = terminal_.start();
-  if (screen.cursor) {
-    model_.emplace(geometry_of(screen.size),
-                   CursorPosition{screen.cursor->row, screen.cursor->column});
+  adopt(terminal_.start());
+}
+
+void ScreenConsole::claim() {
+  start();
+  if (const std::optional<platform::ScreenStart> now = terminal_.recheck()) adopt(*now);
+}
+
+void ScreenConsole::adopt(const platform::ScreenStart& screen) {
+  if (model_ && model_->shows_colour()) model_left_colour_ = true;
+  if (!screen.cursor) {
+    model_.reset();
+    return;
   }
+  model_.emplace(geometry_of(screen.size),
+                 CursorPosition{screen.cursor->row, screen.cursor->column}, colour_);
 }
 
 void ScreenConsole::write_line(std::string_view text) {
-  start();
+  claim();
   if (model_) {
     model_->write_line(text, sink_);
   } else {
@@ -29,7 +40,7 @@ void ScreenConsole::write_line(std::string_view text) {
 }
 
 void ScreenConsole::set_colour(int foreground) {
-  start();
+  claim();
   colour_.foreground = foreground;
   if (model_) {
     model_->set_colour(foreground, sink_);
@@ -39,14 +50,24 @@ void ScreenConsole::set_colour(int foreground) {
   sink_.flush();
 }
 
+void ScreenConsole::hold() {
+  terminal_.hold();
+  show_own_colours();
+}
+
 void ScreenConsole::restore() {
-  if (model_ ? model_->shows_colour() : shown_colour_.has_value()) {
+  show_own_colours();
+  terminal_.let_go();
+}
+
+void ScreenConsole::show_own_colours() {
+  if (model_left_colour_ || (model_ ? model_->shows_colour() : shown_colour_.has_value())) {
     sink_.reset_colour();
     sink_.flush();
     shown_colour_.reset();
+    model_left_colour_ = false;
     if (model_) model_->forget_shown_colour();
   }
-  terminal_.hand_back();
 }
 
 void ScreenConsole::show_line_colour() {

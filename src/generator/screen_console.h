@@ -1,5 +1,7 @@
 // Message lines on the terminal screen: the screen model drives the terminal's screen sink,
 // one flush per message line or colour change, and the terminal is handed back at the end.
+// Each line and colour change is made while the run holds the terminal, on the screen as the
+// terminal tells it then.
 #pragma once
 
 #include <optional>
@@ -33,15 +35,24 @@ class ScreenConsole final : public Console {
   void write_line(std::string_view text) override;
   void set_colour(int foreground) override;
 
+  void hold() override;
+
   // The terminal is handed back, but the colours stay for what is still written.
   void release_input() override { terminal_.hand_back(); }
 
-  // Hands the terminal back with its own colours when this console changed them. The scroll
-  // region is never left set, and the cursor stays where the last line end put it. Safe to
-  // call more than once; a later message line sets its colour again.
+  // Hands the terminal back with its own colours when this console changed them, and lets
+  // other runs have it. The scroll region is never left set, and the cursor stays where the
+  // last line end put it. Safe to call more than once; a later message line sets its colour
+  // again.
   void restore() override;
 
  private:
+  // Holds the terminal and takes the screen as it is now, when it is no longer what the model
+  // was made for.
+  void claim();
+  void adopt(const platform::ScreenStart& screen);
+  // The terminal's own colours back, when this console set others.
+  void show_own_colours();
   // Lines for a cursor nobody knows: the terminal places them, in the text colour.
   void show_line_colour();
 
@@ -51,6 +62,7 @@ class ScreenConsole final : public Console {
   std::optional<ScreenModel> model_;        // when the cursor is known
   TextColour colour_{};                     // for lines without a model
   std::optional<TextColour> shown_colour_;  // for lines without a model
+  bool model_left_colour_ = false;          // a model made before the screen changed set one
 };
 
 }  // namespace pixpage

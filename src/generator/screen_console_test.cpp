@@ -22,15 +22,26 @@ class FakeTerminal final : public platform::Terminal {
   std::vector<std::string>& writes = screen_.writes;
   int starts = 0;
 
+  // What recheck() tells, once: the screen as it is by the time of the output.
+  std::optional<platform::ScreenStart> changed;
+  int holds = 0;
+  int hand_backs = 0;
+  int let_goes = 0;
+
   platform::ScreenStart start() override {
     ++starts;
     screen_.set_plain(plain);
     if (plain) return {};
     return {reported_size, cursor};
   }
+  void hold() override { ++holds; }
+  std::optional<platform::ScreenStart> recheck() override {
+    hold();
+    return std::exchange(changed, std::nullopt);
+  }
   platform::ScreenSink& sink() override { return screen_; }
   void hand_back() override { ++hand_backs; }
-  int hand_backs = 0;
+  void let_go() override { ++let_goes; }
 };
 
 const std::string kClosing(kClosingMessage);
@@ -53,9 +64,10 @@ TEST(ScreenConsole, EachStepIsOneWriteAndTheEndResetsTheAttributes) {
     EXPECT_EQ(terminal.starts, 1);
     EXPECT_TRUE(terminal.writes.empty()) << "the start writes nothing";
     closing_run(console);
-    EXPECT_EQ(terminal.hand_backs, 1) << "the end of the run hands the terminal back";
+    EXPECT_EQ(terminal.let_goes, 1) << "the end of the run lets the terminal go";
   }
   EXPECT_EQ(terminal.starts, 1) << "the terminal is asked once";
+  EXPECT_EQ(terminal.holds, 3) << "held for each step";
   // Back at 7 on 0, the terminal shows its own colours: nothing is left to reset.
   EXPECT_EQ(terminal.writes,
             (std::vector<std::string>{"\x1b[0;93;40m", "\x1b[10;26H" + kClosing + "\x1b[11;1H",
@@ -72,9 +84,10 @@ TEST(ScreenConsole, ReleasingTheInputKeepsTheColours) {
   const std::size_t writes = terminal.writes.size();
   console.release_input();
   EXPECT_EQ(terminal.hand_backs, 1);
+  EXPECT_EQ(terminal.let_goes, 0) << "the terminal stays held for the prompt";
   EXPECT_EQ(terminal.writes.size(), writes) << "releasing the input wrote to the screen";
   console.restore();
-  EXPECT_EQ(terminal.hand_backs, 2);
+  EXPECT_EQ(terminal.let_goes, 1);
   EXPECT_EQ(terminal.writes.back(), "\x1b[0m");
 }
 
@@ -102,7 +115,8 @@ TEST(ScreenConsole, PlainLinesWhenTheTerminalCannotBeAddressed) {
       {"no answer to the cursor query",
        false,
        std::nullopt,
-       {"\x1b[0;93;40m", kClosing + "\r\n", "\x1b[0m"},
+       // The line end, which scrolls at the foot of the screen, in the terminal's own colours.
+       {"\x1b[0;93;40m", kClosing + "\x1b[0m\r\n"},
        {"\x1b[0m" + kEmpty + "\r\n"}},
   };
   for (const Case& c : cases) {
@@ -128,6 +142,49 @@ TEST(ScreenConsole, PlainLinesWhenTheTerminalCannotBeAddressed) {
   }
 }
 
+// The closing message goes out for the screen as the terminal tells it once the run holds it:
+// asked only then when another run held the terminal at the start, or asked again after a resize.
+TEST(ScreenConsole, TheScreenAsItIsWhenTheMessageIsWritten) {
+  const std::string scroll11 = "\x1b[1;11r\x1b[11;1H\n\x1b[r";
+  struct Case {
+    const char* name;
+    std::optional<platform::CursorReport> at_start;
+    platform::ScreenStart at_message;
+    std::vector<std::string> writes;
+  };
+  const std::vector<Case> cases = {
+      {"another run held the terminal at the start",
+       std::nullopt,
+       {{25, 80}, platform::CursorReport{10, 26}},
+       {"\x1b[0;93;40m", "\x1b[10;26H" + kClosing + "\x1b[11;1H", "\x1b[0m"}},
+      {"narrowed to 40 columns: 40 bytes, then 15",
+       platform::CursorReport{10, 26},
+       {{25, 40}, platform::CursorReport{10, 1}},
+       {"\x1b[0;93;40m",
+        "\x1b[10;1H" + kClosing.substr(0, 40) + "\x1b[11;1H" + kClosing.substr(40) + "\x1b[12;1H",
+        "\x1b[0m"}},
+      {"down to 12 rows with the cursor on the last: the text area of 11 rows scrolls first",
+       platform::CursorReport{10, 26},
+       {{12, 80}, platform::CursorReport{12, 5}},
+       {"\x1b[0m" + scroll11 + "\x1b[0;93;40m",
+        "\x1b[11;5H" + kClosing + "\x1b[0m" + scroll11 + "\x1b[11;1H"}},
+      {"no answer to the question after the resize: a plain line in colour",
+       platform::CursorReport{10, 26},
+       {{25, 40}, std::nullopt},
+       {"\x1b[0;93;40m", kClosing + "\x1b[0m\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal;
+    terminal.cursor = c.at_start;
+    ScreenConsole console(terminal);
+    console.start();
+    terminal.changed = c.at_message;
+    closing_run(console);
+    EXPECT_EQ(terminal.writes, c.writes);
+  }
+}
+
 TEST(ScreenConsole, RestoresOnlyWhatItChanged) {
   FakeTerminal unused;
   { ScreenConsole console(unused); }
@@ -147,7 +204,7 @@ TEST(ScreenConsole, RestoresOnlyWhatItChanged) {
   EXPECT_EQ(twice.writes,
             (std::vector<std::string>{"\x1b[0;93;40m", "\x1b[10;26Ha\x1b[11;1H", "\x1b[0m",
                                       "\x1b[0;93;40mb\x1b[12;1H", "\x1b[0m"}));
-  EXPECT_EQ(twice.hand_backs, 3) << "each restore hands the terminal back";
+  EXPECT_EQ(twice.let_goes, 3) << "each restore lets the terminal go";
 }
 
 TEST(ScreenConsole, GeometryDefaults) {

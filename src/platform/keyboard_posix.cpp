@@ -33,6 +33,9 @@ class RawInput {
   }
 
   bool active() const { return active_; }
+  // Called when a wait was interrupted: after a stop that gave the terminal to another run,
+  // waits for it and makes the input raw again.
+  bool take_back() { return modes_.take_back(); }
 
  private:
   TerminalModes modes_;
@@ -44,6 +47,21 @@ bool read_byte(int fd, unsigned char& byte) {
     const ssize_t n = ::read(fd, &byte, 1);
     if (n == 1) return true;
     if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// Waits for the key and reads it. A stop and a continue interrupt the read (the handlers do not
+// restart calls): when another run holds the terminal by then and the input is no longer raw,
+// the wait takes the terminal back before it reads on.
+bool read_key(int fd, RawInput& raw, unsigned char& key) {
+  for (;;) {
+    const ssize_t n = ::read(fd, &key, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) {
+      if (!raw.take_back()) return false;
+      continue;
+    }
     return false;
   }
 }
@@ -87,7 +105,7 @@ class TerminalKeyboard final : public Keyboard {
     std::this_thread::sleep_for(pause);
     ::tcflush(fd, TCIFLUSH);
     unsigned char key;
-    if (!read_byte(fd, key)) return;
+    if (!read_key(fd, raw, key)) return;
     // An escape sequence's bytes must not reach whatever reads the terminal next.
     constexpr std::size_t kLongestSequence = 32;
     if (key == kEscape) {

@@ -11,6 +11,7 @@ namespace pixpage::platform {
 struct TerminalSize {
   int rows = 0;     // 0 when the terminal does not say
   int columns = 0;  // 0 when the terminal does not say
+  bool operator==(const TerminalSize&) const = default;
 };
 
 struct CursorReport {
@@ -25,17 +26,30 @@ struct ScreenStart {
   std::optional<CursorReport> cursor;
 };
 
+// Several runs may share one terminal; one at a time holds it (platform/terminal_lock.h on
+// POSIX), and only the holder asks it a question or writes to its screen.
 class Terminal {
  public:
   virtual ~Terminal() = default;
-  // Reads the screen's size and where its cursor stands. Asked once, before anything is
-  // written; it writes nothing to the screen itself.
+  // Reads the screen's size and, when this run can hold the terminal now, where its cursor
+  // stands; a terminal that another run holds is not asked (recheck() asks once it is this
+  // run's). Done once, before anything is written; it writes nothing to the screen itself.
   virtual ScreenStart start() = 0;
+  // Holds the terminal for this run alone, waiting while another run holds it. Nothing is
+  // asked. A terminal that cannot be held (no device to lock) is written to all the same.
+  virtual void hold() = 0;
+  // Holds the terminal and tells the screen as it is now when it may no longer be what this run
+  // was last told: the cursor was not asked yet, a stop gave the terminal up since, or the size
+  // changed. nullopt when what the run was told still holds.
+  virtual std::optional<ScreenStart> recheck() = 0;
   // Where the screen operations go.
   virtual ScreenSink& sink() = 0;
-  // Puts back what start() changed, before the terminal's input is read again or the process
-  // ends. Safe to call more than once.
+  // Puts back what the questions changed (a late answer is waited for within its bound), before
+  // the terminal's input is read again or the process ends; the terminal stays held. Safe to
+  // call more than once.
   virtual void hand_back() = 0;
+  // Hands back, then lets other runs hold the terminal. Safe to call more than once.
+  virtual void let_go() = 0;
 };
 
 // The terminal of standard output.

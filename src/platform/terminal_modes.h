@@ -5,11 +5,12 @@
 
 namespace pixpage::platform {
 
-// While changed modes are in effect, no signal finds the terminal in them: a signal whose
-// default action ends the process puts the found modes back first and then ends it; a stop
-// puts them back for the shell, and the continue sets the changed modes again (when the
-// process is in the foreground). Signals that the process catches or ignores are left alone.
-// One instance at a time owns this signal handling; an inner one only changes modes.
+// While changed modes are in effect, no signal finds the terminal in them (terminal_signals.h):
+// a signal that ends the process puts the found modes back first, a stop puts them back for the
+// shell, and the continue sets the changed modes again. Modes change only while this run holds
+// the terminal lock, where there is one: applying them takes it first, and after a stop that
+// lost it to another run they stay as the shell left them until take_back(). One instance at a
+// time is recorded for the signals; an inner one only changes modes.
 class TerminalModes {
  public:
   // Reads the modes of `fd`; saved() is null when `fd` is no terminal.
@@ -19,18 +20,22 @@ class TerminalModes {
   TerminalModes& operator=(const TerminalModes&) = delete;
 
   const termios* saved() const { return found_ ? &saved_ : nullptr; }
-  // Applies `modes` at once (TCSANOW: waiting for pending input or output, or flushing it,
-  // would hold up or lose what the user typed). From then on the destructor restores.
+  // Applies `modes` at once. From then on the destructor restores.
   bool apply(const termios& modes);
   // Puts the saved modes back now rather than when this goes.
   void restore();
+  // Whether a stop gave the terminal to another run: the changed modes are not in effect.
+  bool lost() const;
+  // After lost(): waits for the terminal and sets the changed modes again.
+  bool take_back();
 
  private:
   int fd_;
   termios saved_{};
+  termios modes_{};
   bool found_ = false;
   bool changed_ = false;
-  bool owns_signals_ = false;
+  bool recorded_ = false;
 };
 
 }  // namespace pixpage::platform

@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/signals_blocked.h"
 #include "platform/terminal.h"
+#include "platform/terminal_lock.h"
 #include "platform/terminal_modes.h"
 #include "platform/write_all.h"
 
@@ -55,11 +56,13 @@ class Arrivals {
 };
 
 // Reads what `tty` sends, one byte at a time so that nothing behind the answer is taken,
-// until the answer is complete or `until` has passed.
-std::optional<CursorReport> listen_for_answer(int tty, Clock::time_point until, Arrivals& arrived) {
+// until the answer is complete or `until` has passed. A stop that gives the terminal to another
+// run ends the wait: what comes now is not this run's to read.
+std::optional<CursorReport> listen_for_answer(int tty, Clock::time_point until, Arrivals& arrived,
+                                              const TerminalModes& modes) {
   for (;;) {
     if (std::optional<CursorReport> answer = arrived.take_answer()) return answer;
-    if (arrived.full()) return std::nullopt;
+    if (arrived.full() || modes.lost()) return std::nullopt;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     pollfd ready{tty, POLLIN, 0};
     const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0)));
@@ -104,47 +107,90 @@ class StandardOutputScreen final : public AnsiScreen {
 class PosixTerminal final : public Terminal {
  public:
   ScreenStart start() override {
-    if (!takes_control_sequences(std::getenv("TERM"))) {
+    addressable_ = takes_control_sequences(std::getenv("TERM"));
+    // Plain lines are held too: written between another run's question and its message line,
+    // one would move the cursor that the other run was told.
+    const bool lockable = lock_.open(STDOUT_FILENO);
+    if (!addressable_) {
       screen_.set_plain(true);
       return {};
     }
-    return {size(), ask_for_cursor()};
+    size_ = size();
+    // Without a lock the terminal's modes are left alone; a background job that changed them
+    // would be stopped, and its answer would be read by the foreground job.
+    if (!lockable || !in_foreground()) return {size_, std::nullopt};
+    // Another run holds the terminal: it is asked once this run holds it for its message, so
+    // that the pages are written side by side meanwhile.
+    if (!lock_.try_take()) {
+      cursor_ = Cursor::kToAsk;
+      return {size_, std::nullopt};
+    }
+    return {size_, ask()};
+  }
+
+  void hold() override {
+    if (lock_.open(STDOUT_FILENO)) lock_.take();
+  }
+
+  std::optional<ScreenStart> recheck() override {
+    hold();
+    if (cursor_ == Cursor::kUnknown || !lock_.held()) return std::nullopt;
+    const TerminalSize now = size();
+    if (cursor_ == Cursor::kKnown && now == size_ && lock_.stops() == asked_at_stops_) {
+      return std::nullopt;
+    }
+    size_ = now;
+    return ScreenStart{now, ask()};
   }
 
   ScreenSink& sink() override { return screen_; }
 
   void hand_back() override {
     if (!quiet_) return;
-    listen_for_answer(tty_, asked_at_ + kLateAnswerLimit, arrived_);
-    give_back_keys(tty_, arrived_);
-    close_tty();
+    listen_for_answer(lock_.fd(), asked_at_ + kLateAnswerLimit, arrived_, *quiet_);
+    if (!quiet_->lost()) give_back_keys(lock_.fd(), arrived_);
+    arrived_.clear();
+    quiet_.reset();
+  }
+
+  void let_go() override {
+    hand_back();
+    lock_.give_up();
+    // Another run may write now: a later line asks again.
+    if (cursor_ == Cursor::kKnown) cursor_ = Cursor::kToAsk;
   }
 
  private:
+  // What the run knows of the cursor.
+  enum class Cursor {
+    kUnknown,  // no answer, or no question could be made: the lines stay plain
+    kToAsk,    // to be asked once the terminal is held
+    kKnown,    // answered, for the size and the stops of that moment
+  };
+
   static TerminalSize size() {
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
     return {size.ws_row, size.ws_col};
   }
 
-  std::optional<CursorReport> ask_for_cursor() {
-    tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty_ < 0) return std::nullopt;
-    // A background job that changed the terminal's modes would be stopped, and its answer
-    // would be read by the foreground job.
-    if (::tcgetpgrp(tty_) != ::getpgrp()) {
-      close_tty();
-      return std::nullopt;
-    }
+  bool in_foreground() const { return ::tcgetpgrp(lock_.fd()) == ::getpgrp(); }
+
+  // Asks the held terminal where its cursor is.
+  std::optional<CursorReport> ask() {
+    cursor_ = Cursor::kUnknown;
+    asked_at_stops_ = lock_.stops();
+    const int tty = lock_.fd();
+    if (!in_foreground()) return std::nullopt;
     // The signals that would end or stop the process wait until the answer is in or its
     // deadline has passed.
     const SignalsBlocked deferred(
         SignalsBlocked::just({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU}));
     // Without line editing the keys typed so far can be counted, and without echo the answer
     // does not show.
-    quiet_.emplace(tty_);
+    quiet_.emplace(tty);
     if (quiet_->saved() == nullptr) {
-      close_tty();
+      quiet_.reset();
       return std::nullopt;
     }
     termios quiet = *quiet_->saved();
@@ -153,30 +199,30 @@ class PosixTerminal final : public Terminal {
     quiet.c_cc[VTIME] = 0;
     // Keys already waiting would have to be read before the answer: they stay for the
     // shell, and the run goes on without the cursor.
-    if (!quiet_->apply(quiet) || bytes_waiting(tty_) > 0 ||
-        !write_all(tty_, cursor_position_query())) {
-      close_tty();
+    if (!quiet_->apply(quiet) || bytes_waiting(tty) > 0 ||
+        !write_all(tty, cursor_position_query())) {
+      quiet_.reset();
       return std::nullopt;
     }
     asked_at_ = Clock::now();
     const std::optional<CursorReport> answer =
-        listen_for_answer(tty_, asked_at_ + kCursorQueryDeadline, arrived_);
+        listen_for_answer(tty, asked_at_ + kCursorQueryDeadline, arrived_, *quiet_);
     // Unanswered, the terminal stays quiet until the end, when the answer is waited for.
     if (!answer) return std::nullopt;
-    give_back_keys(tty_, arrived_);
-    close_tty();
+    give_back_keys(tty, arrived_);
+    quiet_.reset();
+    cursor_ = Cursor::kKnown;
     return answer;
   }
 
-  void close_tty() {
-    quiet_.reset();
-    if (tty_ >= 0) ::close(tty_);
-    tty_ = -1;
-  }
-
   StandardOutputScreen screen_;
-  // While the question is open: the terminal, kept in the modes of the question.
-  int tty_ = -1;
+  TerminalLock& lock_ = terminal_lock();
+  bool addressable_ = false;
+  Cursor cursor_ = Cursor::kUnknown;
+  // At the last question, or at the start when none was made.
+  TerminalSize size_;
+  unsigned asked_at_stops_ = 0;
+  // While a question is open: the terminal in the modes of the question.
   std::optional<TerminalModes> quiet_;
   Clock::time_point asked_at_{};
   Arrivals arrived_;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/process.h"
 #include "platform/terminal.h"
 
@@ -26,6 +28,7 @@ class ConsoleScreen final : public ScreenSink {
       return {};
     }
     window_ = info.srWindow;
+    own_attribute_ = info.wAttributes;
     const int rows = window_.Bottom - window_.Top + 1;
     const int columns = window_.Right - window_.Left + 1;
     const COORD cursor = info.dwCursorPosition;
@@ -39,6 +42,14 @@ class ConsoleScreen final : public ScreenSink {
       column_ = start.cursor->column;
     }
     return start;
+  }
+
+  // The window's size now.
+  TerminalSize window_size() const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(output_, &info)) return {};
+    return {info.srWindow.Bottom - info.srWindow.Top + 1,
+            info.srWindow.Right - info.srWindow.Left + 1};
   }
 
   void place_cursor(int row, int column) override {
@@ -64,8 +75,9 @@ class ConsoleScreen final : public ScreenSink {
     cursor_moved_ = true;
   }
 
+  // The row that comes in takes the console's own colours, as they were at the start.
   void scroll_up(int bottom_row) override {
-    const CHAR_INFO blank{{' '}, attribute_};
+    const CHAR_INFO blank{{' '}, own_attribute_};
     const SHORT bottom = static_cast<SHORT>(window_.Top + bottom_row - 1);
     if (bottom_row > 1) {
       // Rows 2..bottom_row to row 1, clipped to the band. (The band itself with a destination
@@ -80,14 +92,18 @@ class ConsoleScreen final : public ScreenSink {
       const DWORD width = static_cast<DWORD>(window_.Right - window_.Left + 1);
       DWORD done = 0;
       ::FillConsoleOutputCharacterA(output_, ' ', width, COORD{window_.Left, bottom}, &done);
-      ::FillConsoleOutputAttribute(output_, attribute_, width, COORD{window_.Left, bottom}, &done);
+      ::FillConsoleOutputAttribute(output_, own_attribute_, width, COORD{window_.Left, bottom},
+                                   &done);
     }
   }
 
-  // The console writes, wraps and scrolls a line of text itself, in the text attribute.
+  // The console writes, wraps and scrolls a line of text itself, in the text attribute; the
+  // line end in its own, so that a row it brings in at the foot takes them.
   void put_line(std::string_view text) override {
     write_standard_output(text);
+    ::SetConsoleTextAttribute(output_, own_attribute_);
     write_standard_output("\r\n");
+    ::SetConsoleTextAttribute(output_, attribute_);
   }
 
   // The console keeps the run's own text colour, 7 on 0, for what comes after it.
@@ -111,20 +127,76 @@ class ConsoleScreen final : public ScreenSink {
   HANDLE output_ = INVALID_HANDLE_VALUE;
   SMALL_RECT window_{};
   WORD attribute_ = attribute_of(7, 0);
+  WORD own_attribute_ = attribute_of(7, 0);
   int row_ = 1;
   int column_ = 1;
   bool cursor_moved_ = false;
 };
 
+// One run at a time writes to a console that several share: a mutex named after the console's
+// window. A console without a window (Wine without a display) is written to all the same.
+class ConsoleLock {
+ public:
+  ~ConsoleLock() {
+    give_up();
+    if (mutex_ != nullptr) ::CloseHandle(mutex_);
+  }
+
+  void take() {
+    if (held_) return;
+    if (mutex_ == nullptr) {
+      const HWND window = ::GetConsoleWindow();
+      if (window == nullptr) return;
+      char name[64];
+      std::snprintf(name, sizeof name, "Local\\pixpage-console-%llx",
+                    static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+      mutex_ = ::CreateMutexA(nullptr, FALSE, name);
+      if (mutex_ == nullptr) return;
+    }
+    // Abandoned by a run that ended without letting go: held now all the same.
+    const DWORD woke = ::WaitForSingleObject(mutex_, INFINITE);
+    held_ = woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED;
+  }
+
+  void give_up() {
+    if (!held_) return;
+    ::ReleaseMutex(mutex_);
+    held_ = false;
+  }
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
+
 class ConsoleTerminal final : public Terminal {
  public:
   ScreenStart start() override { return screen_.start(); }
+  void hold() override { lock_.take(); }
+  // The window and the cursor are read again once the console is held: another run may have
+  // written meanwhile. Reading them changes nothing, so it is done whenever the size may have
+  // changed too.
+  std::optional<ScreenStart> recheck() override {
+    hold();
+    if (read_since_hold_ && screen_.window_size() == size_) return std::nullopt;
+    ScreenStart now = screen_.start();
+    read_since_hold_ = true;
+    size_ = now.size;
+    return now;
+  }
   ScreenSink& sink() override { return screen_; }
   // Reading the window and the cursor changed nothing.
   void hand_back() override {}
+  void let_go() override {
+    lock_.give_up();
+    read_since_hold_ = false;
+  }
 
  private:
   ConsoleScreen screen_;
+  ConsoleLock lock_;
+  bool read_since_hold_ = false;
+  TerminalSize size_;
 };
 
 }  // namespace

@@ -254,11 +254,11 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
             EXPECT_EQ(page_of(files), page_exists ? kOldPage : "<no page>");
           }
           // The closing message comes after the footer, before the files are closed; a failed
-          // run releases the terminal's input before its prompt; the screen is handed back at
-          // the end of every run.
+          // run holds the console for its report and releases the terminal's input before its
+          // prompt; the screen is handed back at the end of every run.
           EXPECT_EQ(result.console,
                     std::string{e.blocks_written > kNames.size() ? kClosingLine : ""} +
-                        (e.number != 0 ? "[input]" : "") + "[restore]");
+                        (e.number != 0 ? "[hold][input]" : "") + "[restore]");
           EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
           EXPECT_EQ(files.open_files, 0);
         }

@@ -23,8 +23,9 @@ class FixedClock final : public platform::Clock {
   platform::Date day_;
 };
 
-// Appends each line to `log` followed by "\n", each colour change as "[colour N]", each
-// release of the input as "[input]" and each hand-back as "[restore]", into a string the caller
+// Appends each line to `log` followed by "\n", each colour change as "[colour N]", the hold
+// before a report as "[hold]", each release of the input as "[input]" and each hand-back as
+// "[restore]", into a string the caller
 // owns (and may have given room beforehand, so that recording allocates nothing).
 class RecordingConsole final : public Console {
  public:
@@ -38,6 +39,7 @@ class RecordingConsole final : public Console {
     log_ += std::to_string(foreground);  // short enough to need no heap
     log_ += ']';
   }
+  void hold() override { log_ += "[hold]"; }
   void release_input() override { log_ += "[input]"; }
   void restore() override { log_ += "[restore]"; }
 
