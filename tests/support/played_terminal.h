@@ -1,0 +1,87 @@
+// A pseudo-terminal that the test plays as terminal and user: what the programs on it write
+// goes into a terminal model, whose cursor reports go back after a delay the test chooses, and
+// the test types keys and resizes the terminal while they run. It keeps its own hold on the
+// terminal, as the shell would, so that its input and modes outlive the programs.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/terminal_model.h"
+
+namespace pixpage::testing {
+
+class PlayedTerminal {
+ public:
+  // A terminal of `rows` x `columns` whose answers come after 0 to `answer_delay` (each drawn
+  // from a generator seeded with `seed`); nullopt for a terminal that never answers.
+  PlayedTerminal(
+      int rows, int columns,
+      std::optional<std::chrono::milliseconds> answer_delay = std::chrono::milliseconds(0),
+      unsigned seed = 1);
+  ~PlayedTerminal();
+  PlayedTerminal(const PlayedTerminal&) = delete;
+  PlayedTerminal& operator=(const PlayedTerminal&) = delete;
+
+  // Starts `argv` in `dir` with the terminal as its controlling terminal and all three standard
+  // streams, in `modes` (by default those of a new pseudo-terminal) and with TERM=xterm.
+  void start(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+             std::optional<termios> modes = std::nullopt);
+  // Plays the terminal (reads, shows, answers) until `done` holds or `bound` has passed; false
+  // in that case.
+  bool play_until(const std::function<bool()>& done,
+                  std::chrono::seconds bound = std::chrono::seconds(30));
+  // Plays until the started program has ended and everything it wrote has been read.
+  bool play_to_end(std::chrono::seconds bound = std::chrono::seconds(60));
+  std::optional<RunResult> result() const { return result_; }
+
+  void type(const std::string& keys);
+  // Writes to the terminal as another program on it would.
+  void write_from_inside(const std::string& bytes) const;
+  // The terminal's device.
+  std::filesystem::path device() const;
+  // A new size for the terminal (the programs get SIGWINCH) and for its model.
+  void resize(int rows, int columns);
+  void signal(int signal_number) const;
+
+  // What the programs would read next, taken out; and the terminal's modes now.
+  std::string take_input();
+  termios modes() const;
+  pid_t pid() const { return pid_; }
+
+  TerminalModel& model() { return model_; }
+  // Every byte the programs wrote, in order.
+  const std::string& output() const { return output_; }
+
+ private:
+  void step(std::chrono::milliseconds wait);
+
+  TerminalModel model_;
+  std::optional<std::chrono::milliseconds> answer_delay_;
+  std::mt19937 random_;
+  int master_ = -1;
+  int held_ = -1;
+  pid_t pid_ = -1;
+  std::optional<RunResult> result_;
+  std::string output_;
+  struct Answer {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::deque<Answer> answers_;
+};
+
+// Whether two sets of terminal modes are the same, as `stty -g` would tell.
+bool same_modes(const termios& a, const termios& b);
+
+}  // namespace pixpage::testing
