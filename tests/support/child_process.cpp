@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +137,18 @@ std::optional<pid_t> descendant_running(pid_t root, const std::filesystem::path&
     for (std::string child; children >> child;) processes.push_back(child);
   }
   return std::nullopt;
+}
+
+BlockedCall blocked_call(pid_t pid) {
+  std::ifstream syscall_file(std::filesystem::path("/proc") / std::to_string(pid) / "syscall");
+  BlockedCall call;
+  syscall_file >> call.number >> call.first_argument;
+  return call;
+}
+
+bool blocked_reading_input(pid_t pid) {
+  const BlockedCall call = blocked_call(pid);
+  return call.number == std::to_string(SYS_read) && call.first_argument == "0x0";
 }
 
 std::string run_command(const std::vector<std::string>& argv) {

@@ -66,6 +66,17 @@ RunResult wait_for_child(pid_t pid);
 // there is one.
 std::optional<pid_t> descendant_running(pid_t root, const std::filesystem::path& program);
 
+// The system call the process `pid` is blocked in and its first argument, as the kernel tells
+// them ("read" of "0x0", by number); empty while it runs.
+struct BlockedCall {
+  std::string number;
+  std::string first_argument;
+};
+BlockedCall blocked_call(pid_t pid);
+
+// Whether `pid` is blocked reading standard input, as the tool waiting for a key is.
+bool blocked_reading_input(pid_t pid);
+
 // Runs `argv` with standard input from /dev/null and returns what it printed on standard
 // output and standard error. It waits for the process alone, not for everything that inherits
 // its output (a tmux server does), since the output goes to a file rather than a pipe.

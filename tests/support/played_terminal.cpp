@@ -88,13 +88,16 @@ bool PlayedTerminal::play_to_end(std::chrono::seconds bound) {
         return result_.has_value();
       },
       bound);
-  // What is still on its way.
+  settle();
+  return ended;
+}
+
+void PlayedTerminal::settle() {
   for (int quiet = 0; quiet < 5; ++quiet) {
     const std::size_t before = output_.size();
     step(std::chrono::milliseconds(20));
     if (output_.size() != before) quiet = 0;
   }
-  return ended;
 }
 
 void PlayedTerminal::type(const std::string& keys) {

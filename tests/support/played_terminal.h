@@ -41,6 +41,8 @@ class PlayedTerminal {
   // in that case.
   bool play_until(const std::function<bool()>& done,
                   std::chrono::seconds bound = std::chrono::seconds(30));
+  // Plays until nothing more has come for a while: what is on its way is read and shown.
+  void settle();
   // Plays until the started program has ended and everything it wrote has been read.
   bool play_to_end(std::chrono::seconds bound = std::chrono::seconds(60));
   std::optional<RunResult> result() const { return result_; }

@@ -30,25 +30,10 @@ namespace fs = std::filesystem;
 const std::string kReportLine = "File not found in module PIXPAGE  at address 5049:0010";
 const std::string kPromptLine = "Hit any key to return to system";
 
-// The system call the process `pid` is blocked in and its first argument, as the kernel tells
-// them ("read" of "0x0"); empty while it runs.
-struct BlockedCall {
-  std::string number;
-  std::string first_argument;
-};
-
-BlockedCall blocked_call(pid_t pid) {
-  std::ifstream syscall_file(fs::path("/proc") / std::to_string(pid) / "syscall");
-  BlockedCall call;
-  syscall_file >> call.number >> call.first_argument;
-  return call;
-}
-
 // Whether the tool is blocked reading standard input: only then has it thrown away the keys
 // typed ahead and is waiting for the key that ends the wait.
 bool waits_for_key(pid_t tool) {
-  const BlockedCall call = blocked_call(tool);
-  return call.number == std::to_string(SYS_read) && call.first_argument == "0x0";
+  return blocked_reading_input(tool);
 }
 
 bool tool_waits_for_key(const TmuxPane& pane) {

@@ -10,7 +10,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "support/played_terminal.h"
 #include "support/run_binary.h"
+#include "support/tmux_pane.h"
 #include "support/wait_until.h"
 
 namespace pixpage::testing {
@@ -150,12 +150,57 @@ TEST(SharedTerminal, ManyRunsStartedTogether) {
   }
 }
 
+// Eight runs from one command line of an interactive bash in tmux, a real terminal that answers
+// at once: the terminal is handed back to the shell as it was, and what the shell reads next is
+// the keys typed while the runs went on (none, or some once the first line showed), nothing else.
+TEST(SharedTerminal, EightRunsFromAnInteractiveShellInTmux) {
+  const std::optional<std::filesystem::path> tmux = find_program("tmux");
+  const std::optional<std::filesystem::path> bash = find_program("bash");
+  if (!tmux || !bash) GTEST_SKIP() << "tmux and bash are needed";
+  for (const std::string typed : {"", "xyz"}) {
+    SCOPED_TRACE("typed: '" + typed + "'");
+    TempDir dir;
+    for (int i = 1; i <= 8; ++i) {
+      const std::string folder = "d" + std::to_string(i);
+      std::filesystem::create_directory(dir.path() / folder);
+      dir.write(folder + "/giffar.txt", list_of(20000));
+    }
+    const TmuxPane pane(*tmux, dir.path(), 80, 25,
+                        "PS1='$ ' exec '" + bash->string() + "' --norc --noprofile -i");
+    ASSERT_TRUE(wait_until([&] { return pane.shows("$"); }));
+    // What is left in the input once the runs are done goes into `leftover`, read without
+    // waiting; then the shell has its modes back.
+    pane.send(
+        "stty -g > before; ls -d d* | xargs -P8 -I{} sh -c 'cd {} && exec \"$0\"' '" PIXPAGE_BINARY
+        "'; stty -g > after; stty -icanon min 0 time 0; dd bs=256 count=1 2>/dev/null > "
+        "leftover; stty \"$(cat after)\"; touch done");
+    pane.send("Enter");
+    if (!typed.empty()) {
+      wait_until([&] {
+        for (const std::string& row : pane.screen()) {
+          if (row.find(kClosing) != std::string::npos) return true;
+        }
+        return dir.exists("done");
+      });
+      pane.send(typed);
+    }
+    ASSERT_TRUE(pane.wait_for("done")) << ::testing::PrintToString(pane.screen());
+    EXPECT_EQ(dir.read("after"), dir.read("before")) << "stty -g differs after the runs";
+    EXPECT_EQ(dir.read("leftover"), typed) << "the shell's input";
+    int lines = 0;
+    for (const std::string& row : pane.screen()) {
+      const std::size_t at = row.find(kClosing);
+      if (at == std::string::npos) continue;
+      ++lines;
+      EXPECT_EQ(row.find(kClosing, at + 1), std::string::npos) << row;
+    }
+    EXPECT_EQ(lines, 8) << ::testing::PrintToString(pane.screen());
+  }
+}
+
 // Whether `pid` is blocked in flock, as a run that waits for the terminal is.
 bool waits_in_flock(pid_t pid) {
-  std::ifstream syscall_file("/proc/" + std::to_string(pid) + "/syscall");
-  std::string number;
-  syscall_file >> number;
-  return number == std::to_string(SYS_flock);
+  return blocked_call(pid).number == std::to_string(SYS_flock);
 }
 
 // The terminal held by another process, as a run holds it while it asks and writes its line: a
