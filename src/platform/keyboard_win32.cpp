@@ -71,9 +71,8 @@ class ConsoleKeyboard final : public Keyboard {
     ::ResetEvent(break_pressed);
     ::FlushConsoleInputBuffer(input);
     // Read without echo, and with Ctrl-C as a key where the console gives it as one.
-    ::SetConsoleMode(input,
-                     found_mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
-                                                      ENABLE_ECHO_INPUT));
+    constexpr DWORD kKeyWait = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    ::SetConsoleMode(input, found_mode & ~kKeyWait);
     const HANDLE waits[] = {input, break_pressed};
     for (;;) {
       const DWORD woke = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
@@ -86,7 +85,10 @@ class ConsoleKeyboard final : public Keyboard {
         break;
       }
     }
-    ::SetConsoleMode(input, found_mode);
+    // Only the modes this wait switched off go back on: another run's key wait may have
+    // switched them off before this one began.
+    DWORD mode = 0;
+    if (::GetConsoleMode(input, &mode)) ::SetConsoleMode(input, mode | (found_mode & kKeyWait));
     ::SetConsoleCtrlHandler(on_control_event, FALSE);
     ::CloseHandle(break_pressed);
     break_pressed = nullptr;

@@ -21,12 +21,13 @@ class Win32Settings final : public SystemSettings {
     ::SetConsoleMode(input_, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
   }
 
+  // Only what this run switched goes back: a run that found the processed input off (another
+  // run on the same console had switched it) leaves it to that run, which puts it back.
   void put_back() override {
     if (input_ != nullptr) {
       DWORD mode = 0;
-      if (::GetConsoleMode(input_, &mode)) {
-        const DWORD processed = found_processed_ ? ENABLE_PROCESSED_INPUT : 0;
-        ::SetConsoleMode(input_, (mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT)) | processed);
+      if (found_processed_ && ::GetConsoleMode(input_, &mode)) {
+        ::SetConsoleMode(input_, mode | ENABLE_PROCESSED_INPUT);
       }
       input_ = nullptr;
     }
