@@ -39,6 +39,9 @@ struct RunResult {
 // The modes a new pseudo-terminal starts with.
 termios fresh_terminal_modes();
 
+// Whether two sets of terminal modes are the same, as `stty -g` would tell.
+bool same_modes(const termios& a, const termios& b);
+
 // A child on a pseudo-terminal of its own; `terminal` is the test's side of it, from which
 // the test reads what the child writes and types what it reads.
 struct TerminalChild {

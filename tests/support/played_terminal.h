@@ -83,7 +83,4 @@ class PlayedTerminal {
   std::deque<Answer> answers_;
 };
 
-// Whether two sets of terminal modes are the same, as `stty -g` would tell.
-bool same_modes(const termios& a, const termios& b);
-
 }  // namespace pixpage::testing

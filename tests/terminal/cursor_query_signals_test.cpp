@@ -18,11 +18,6 @@ namespace {
 
 const std::string kQuery = "\x1b[6n";
 
-bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 struct Outcome {
   bool during_query = false;  // the signal came before the tool gave up waiting for the answer
   RunResult ended;
