@@ -6,6 +6,7 @@
 // the statuses and pages are those of a run alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@ namespace pixpage::testing {
 namespace {
 
 const std::string kClosing = "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.";
+const std::string kQuery = "\x1b[6n";
 
 struct Launcher {
   const char* name;
@@ -236,6 +238,51 @@ TEST(SharedTerminal, ARunThatFindsTheTerminalHeldWritesItsPageAndWaits) {
   EXPECT_EQ(screen[14], "OTHER");
   EXPECT_EQ(screen[15], kClosing);
   EXPECT_EQ(terminal.model().cursor(), (std::pair<int, int>{17, 1}));
+}
+
+// Stopped with Ctrl-Z by an interactive shell, a run that holds the terminal gives it up, so that
+// other runs can have it while it is stopped. Continued with `fg` while another holds it, it ends
+// its page, waits for the terminal, and then asks anew: the screen has changed meanwhile.
+TEST(SharedTerminal, AStopGivesTheTerminalUpAndTheRunAsksAnewAfterIt) {
+  const std::optional<std::filesystem::path> bash = find_program("bash");
+  if (!bash) GTEST_SKIP() << "bash is not installed; the test needs its job control";
+  TempDir dir;
+  dir.write("giffar.txt", list_of(200000));
+  PlayedTerminal terminal(25, 80);
+  terminal.start({bash->string(), "--norc", "--noprofile", "-i", "-c",
+                  "'" PIXPAGE_BINARY "'; echo stopped=$?; while [ ! -e go ]; do sleep 0.01; done; "
+                  "fg; echo status=$?"},
+                 dir.path());
+  std::optional<pid_t> tool;
+  ASSERT_TRUE(terminal.play_until([&] {
+    tool = descendant_running(terminal.pid(), PIXPAGE_BINARY);
+    return tool && dir.exists("mygifs.htm") && terminal.output().find(kQuery) != std::string::npos;
+  }));
+  ASSERT_EQ(::kill(*tool, SIGTSTP), 0);
+  ASSERT_TRUE(terminal.play_until(
+      [&] { return terminal.output().find("stopped=148") != std::string::npos; }));
+  ASSERT_EQ(terminal.output().find(kClosing), std::string::npos) << "the run ended before the stop";
+  // Free while the run is stopped: another run takes it.
+  const int other = ::open(terminal.device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "the stopped run kept the terminal";
+  terminal.write_from_inside("\x1b[18;1HOTHER\r\n");
+  dir.write("go", "");
+  ASSERT_TRUE(terminal.play_until([&] {
+    return dir.read("mygifs.htm").find("PIXPAGE v 1.0</A>") != std::string::npos &&
+           waits_in_flock(*tool);
+  })) << "the continued run did not wait for the terminal";
+  terminal.settle();
+  const std::pair<int, int> cursor = terminal.model().cursor();
+  const std::size_t asked = terminal.output().rfind(kQuery);
+  ::flock(other, LOCK_UN);
+  ::close(other);
+  ASSERT_TRUE(
+      terminal.play_until([&] { return terminal.output().find("status=0") != std::string::npos; }));
+  EXPECT_NE(terminal.output().find(kQuery, asked + 1), std::string::npos) << "not asked anew";
+  const std::string row = terminal.model().screen()[static_cast<std::size_t>(cursor.first - 1)];
+  EXPECT_EQ(row.find(kClosing), static_cast<std::size_t>(cursor.second - 1))
+      << ::testing::PrintToString(terminal.model().screen());
 }
 
 }  // namespace
