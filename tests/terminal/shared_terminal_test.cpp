@@ -170,11 +170,12 @@ TEST(SharedTerminal, EightRunsFromAnInteractiveShellInTmux) {
     const TmuxPane pane(*tmux, dir.path(), 80, 25,
                         "PS1='$ ' exec '" + bash->string() + "' --norc --noprofile -i");
     ASSERT_TRUE(wait_until([&] { return pane.shows("$"); }));
-    // What is left in the input once the runs are done goes into `leftover`, read without
-    // waiting; then the shell has its modes back.
+    // What is left in the input once the runs are done and the keys typed goes into
+    // `leftover`, read without waiting; then the shell has its modes back.
     pane.send(
         "stty -g > before; ls -d d* | xargs -P8 -I{} sh -c 'cd {} && exec \"$0\"' '" PIXPAGE_BINARY
-        "'; stty -g > after; stty -icanon min 0 time 0; dd bs=256 count=1 2>/dev/null > "
+        "'; while [ ! -e typed ]; do sleep 0.01; done; stty -g > after; "
+        "stty -icanon min 0 time 0; dd bs=256 count=1 2>/dev/null > "
         "leftover; stty \"$(cat after)\"; touch done");
     pane.send("Enter");
     if (!typed.empty()) {
@@ -186,6 +187,8 @@ TEST(SharedTerminal, EightRunsFromAnInteractiveShellInTmux) {
       });
       pane.send(typed);
     }
+    // The keys are in the terminal's input, typed while the runs went on or just after them.
+    dir.write("typed", "");
     ASSERT_TRUE(pane.wait_for("done")) << ::testing::PrintToString(pane.screen());
     EXPECT_EQ(dir.read("after"), dir.read("before")) << "stty -g differs after the runs";
     EXPECT_EQ(dir.read("leftover"), typed) << "the shell's input";
