@@ -37,19 +37,10 @@ windows_tests() {
     return
   fi
 
-  export WINEPREFIX=$windows_dir/wineprefix WINEARCH=win64 WINEDEBUG=-all
-  # No .NET or HTML engine to install into the prefix, and no window to show.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
-  unset DISPLAY WAYLAND_DISPLAY
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    # A prefix that another user made cannot be used: make it anew.
-    rm -rf "$WINEPREFIX"
-    if ! wineboot -i >"$windows_dir/wineboot.log" 2>&1 || ! wineserver -w; then
-      cat "$windows_dir/wineboot.log"
-      echo "windows: the Wine prefix could not be made"
-      count_result 0 1
-      return
-    fi
+  if ! use_wine_prefix "$windows_dir/wineprefix"; then
+    echo "windows: the Wine prefix could not be made"
+    count_result 0 1
+    return
   fi
   # A persistent server: without one, every run would start and stop its own.
   wineserver -p >"$windows_dir/wineserver.log" 2>&1
@@ -72,7 +63,7 @@ windows_tests() {
     fi
   fi
 
-  run_gtest "windows: unit and fault tests under Wine" wine_gtest "$windows_dir/pixpage_tests.exe"
+  run_gtest "windows: unit and fault tests under Wine" wine_gtest "$windows_dir/pixpage_unit_tests.exe"
   PIXPAGE_WINDOWS_BUILD=$windows_dir PIXPAGE_WINE_NOBODY_PREFIX=$nobody_prefix \
     run_gtest "windows: pixpage.exe under Wine" "$repo_root/build/pixpage_tests" \
     --gtest_filter='*/wine'
@@ -84,18 +75,6 @@ windows_tests() {
   fi
   wineserver -k
   remove_server_folder "$WINEPREFIX"
-}
-
-# A Wine server leaves its folder (wine-*/server-DEVICE-INODE, named after its prefix) in the
-# temporary directory when it stops; that of PREFIX goes, and the wine-* folder if it is empty.
-remove_server_folder() {
-  local id folder
-  id=$(printf '%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")") || return
-  for folder in "${TMPDIR:-/tmp}"/wine-*/server-"$id"; do
-    [ -d "$folder" ] || continue
-    rm -rf "$folder"
-    rmdir "${folder%/*}" 2>/dev/null
-  done
 }
 
 # Where the Wine prefix of nobody (uid 65534) lies: in the build folder, made once and kept,
