@@ -46,6 +46,36 @@ build() {
   }
 }
 
+# use_wine_prefix DIR: runs Wine from now on with the prefix DIR, made there once (its log in
+# wineboot.log beside it), and without a display.
+use_wine_prefix() {
+  export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all
+  # No .NET or HTML engine to install into the prefix, and no window to show.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  # A prefix that another user made cannot be used: make it anew.
+  rm -rf "$WINEPREFIX"
+  local log=${WINEPREFIX%/*}/wineboot.log
+  mkdir -p "${WINEPREFIX%/*}" || return 1
+  if ! wineboot -i >"$log" 2>&1 || ! wineserver -w; then
+    cat "$log"
+    return 1
+  fi
+}
+
+# A Wine server leaves its folder (wine-*/server-DEVICE-INODE, named after its prefix) in the
+# temporary directory when it stops; that of PREFIX goes, and the wine-* folder if it is empty.
+remove_server_folder() {
+  local id folder
+  id=$(printf '%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")") || return
+  for folder in "${TMPDIR:-/tmp}"/wine-*/server-"$id"; do
+    [ -d "$folder" ] || continue
+    rm -rf "$folder"
+    rmdir "${folder%/*}" 2>/dev/null
+  done
+}
+
 passed=0
 failed=0
 skipped=0

@@ -1,7 +1,7 @@
 # The list reader fuzz target: every seed of the corpus once, then a short fuzzing run. Needs
 # clang with its fuzzer runtime; without it both count as skipped.
 echo "== fuzz"
-need_packages clang libclang-rt-14-dev || true
+need_packages clang libclang-rt-dev || true
 fuzz_findings=$(mktemp -d)
 fuzz_kept=
 for fuzz_args in --replay 20; do

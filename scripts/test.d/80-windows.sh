@@ -37,34 +37,33 @@ windows_tests() {
     return
   fi
 
-  export WINEPREFIX=$windows_dir/wineprefix WINEARCH=win64 WINEDEBUG=-all
-  # No .NET or HTML engine to install into the prefix, and no window to show.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
-  unset DISPLAY WAYLAND_DISPLAY
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    # A prefix that another user made cannot be used: make it anew.
-    rm -rf "$WINEPREFIX"
-    if ! wineboot -i >"$windows_dir/wineboot.log" 2>&1 || ! wineserver -w; then
-      cat "$windows_dir/wineboot.log"
-      echo "windows: the Wine prefix could not be made"
-      count_result 0 1
-      return
-    fi
+  if ! use_wine_prefix "$windows_dir/wineprefix"; then
+    echo "windows: the Wine prefix could not be made"
+    count_result 0 1
+    return
   fi
   # A persistent server: without one, every run would start and stop its own.
   wineserver -p >"$windows_dir/wineserver.log" 2>&1
   wine cmd /c exit </dev/null >/dev/null 2>&1
   # Root's opens ignore file modes: the access tests run as nobody, with a prefix of its own.
-  local nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env
-    "WINEPREFIX=$windows_dir/wineprefix-nobody" "HOME=$windows_dir/wineprefix-nobody")
-  local nobody_prefix=
-  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && make_nobody_prefix; then
-    nobody_prefix=$windows_dir/wineprefix-nobody
-    "${nobody[@]}" wineserver -p >/dev/null 2>&1
-    "${nobody[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1
+  local nobody_prefix= nobody_prefix_made=
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    nobody_prefix=$(nobody_prefix_folder)
+    [ "$nobody_prefix" != "$windows_dir/wineprefix-nobody" ] && nobody_prefix_made=1
+    local nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env
+      "WINEPREFIX=$nobody_prefix" "HOME=$nobody_prefix")
+    if [ -n "$nobody_prefix" ] && make_nobody_prefix; then
+      "${nobody[@]}" wineserver -p >/dev/null 2>&1
+      "${nobody[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1
+    else
+      [ -f "$windows_dir/wineboot-nobody.log" ] && tail -n 20 "$windows_dir/wineboot-nobody.log"
+      echo "windows: the Wine prefix of uid 65534 could not be made in $nobody_prefix"
+      [ -n "$nobody_prefix_made" ] && rm -rf "$nobody_prefix"
+      nobody_prefix=
+    fi
   fi
 
-  run_gtest "windows: unit and fault tests under Wine" wine_gtest "$windows_dir/pixpage_tests.exe"
+  run_gtest "windows: unit and fault tests under Wine" wine_gtest "$windows_dir/pixpage_unit_tests.exe"
   PIXPAGE_WINDOWS_BUILD=$windows_dir PIXPAGE_WINE_NOBODY_PREFIX=$nobody_prefix \
     run_gtest "windows: pixpage.exe under Wine" "$repo_root/build/pixpage_tests" \
     --gtest_filter='*/wine'
@@ -72,29 +71,29 @@ windows_tests() {
   if [ -n "$nobody_prefix" ]; then
     "${nobody[@]}" wineserver -k
     remove_server_folder "$nobody_prefix"
+    [ -n "$nobody_prefix_made" ] && rm -rf "$nobody_prefix"
   fi
   wineserver -k
   remove_server_folder "$WINEPREFIX"
 }
 
-# A Wine server leaves its folder (wine-*/server-DEVICE-INODE, named after its prefix) in the
-# temporary directory when it stops; that of PREFIX goes, and the wine-* folder if it is empty.
-remove_server_folder() {
-  local id folder
-  id=$(printf '%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")") || return
-  for folder in "${TMPDIR:-/tmp}"/wine-*/server-"$id"; do
-    [ -d "$folder" ] || continue
-    rm -rf "$folder"
-    rmdir "${folder%/*}" 2>/dev/null
-  done
+# Where the Wine prefix of nobody (uid 65534) lies: in the build folder, made once and kept,
+# when nobody can reach that folder; else (a clone in a home folder of mode 0700, say) in a
+# temporary folder of this run's, which it removes at the end.
+nobody_prefix_folder() {
+  if setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$windows_dir"; then
+    echo "$windows_dir/wineprefix-nobody"
+  else
+    echo "windows: uid 65534 cannot reach $windows_dir: its Wine prefix is made for this run" >&2
+    mktemp -d "${TMPDIR:-/tmp}/pixpage-wineprefix-nobody.XXXXXX"
+  fi
 }
 
-# The Wine prefix of nobody (uid 65534), made once.
+# Makes the Wine prefix of nobody in the folder $nobody_prefix, unless it is there.
 make_nobody_prefix() {
-  [ -f "$windows_dir/wineprefix-nobody/system.reg" ] && return 0
-  rm -rf "$windows_dir/wineprefix-nobody"
-  mkdir -p "$windows_dir/wineprefix-nobody" &&
-    chown 65534:65534 "$windows_dir/wineprefix-nobody" &&
+  [ -f "$nobody_prefix/system.reg" ] && return 0
+  mkdir -p "$nobody_prefix" && find "$nobody_prefix" -mindepth 1 -delete &&
+    chown 65534:65534 "$nobody_prefix" &&
     "${nobody[@]}" sh -c 'wineboot -i && wineserver -w' >"$windows_dir/wineboot-nobody.log" 2>&1
 }
 

@@ -13,8 +13,9 @@ browser_setup() {
   command -v npm >/dev/null || need_packages npm || return 1
   local node_major
   node_major=$(node -p 'process.versions.node.split(".")[0]')
-  if [ "$node_major" -lt 20 ]; then
-    echo "the browser test needs Node.js 20 or later, found $(node --version)" >&2
+  # playwright-core as pinned in package-lock.json runs on Node.js 18 (Debian 12's) and later.
+  if [ "$node_major" -lt 18 ]; then
+    echo "the browser test needs Node.js 18 or later, found $(node --version)" >&2
     return 1
   fi
   # npm ci again whenever the lock file differs from the one last installed.

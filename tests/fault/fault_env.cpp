@@ -10,19 +10,43 @@ bool is_root() {
   return ::geteuid() == 0;
 }
 
-const std::vector<std::string>& private_mount_prefix() {
-  static const std::vector<std::string> prefix = []() -> std::vector<std::string> {
+namespace {
+
+struct PrivateMount {
+  std::vector<std::string> prefix;
+  std::string refusal;
+};
+
+const PrivateMount& private_mount() {
+  static const PrivateMount found = []() -> PrivateMount {
     const auto unshare = find_program("unshare");
-    if (!unshare) return {};
+    if (!unshare) return {{}, "unshare (util-linux) is not installed"};
     std::vector<std::string> candidate{*unshare, "-m"};
     if (!is_root()) candidate = {*unshare, "-r", "-m"};
+    const std::string mount = "mount -t tmpfs -o size=16k tmpfs .";
     TempDir dir;
     std::vector<std::string> probe = candidate;
-    probe.insert(probe.end(), {"/bin/sh", "-c", "mount -t tmpfs -o size=16k tmpfs ."});
-    if (run_in(dir.path(), probe).exit_status != 0) return {};
-    return candidate;
+    probe.insert(probe.end(), {"/bin/sh", "-c", mount});
+    const RunResult tried = run_in(dir.path(), probe);
+    if (tried.exit_status == 0) return {candidate, ""};
+    std::string command;
+    for (const std::string& part : probe) command += part + " ";
+    std::string said = tried.output;
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    if (said.empty()) said = "status " + std::to_string(tried.exit_status);
+    return {{}, command + "failed: " + said};
   }();
-  return prefix;
+  return found;
+}
+
+}  // namespace
+
+const std::vector<std::string>& private_mount_prefix() {
+  return private_mount().prefix;
+}
+
+const std::string& private_mount_refusal() {
+  return private_mount().refusal;
 }
 
 std::string report(std::string_view text, std::string_view step) {

@@ -13,8 +13,12 @@ bool is_root();
 
 // The command prefix that runs a program in a private mount namespace where it may mount a
 // tmpfs: as root a plain mount namespace, else one inside a user namespace. Empty when this
-// machine allows neither.
+// machine allows neither; private_mount_refusal() then says why.
 const std::vector<std::string>& private_mount_prefix();
+
+// Why there is no private mount here: the command tried and what it printed, for a test's
+// skip message. Empty when private_mount_prefix() is not.
+const std::string& private_mount_refusal();
 
 // The tool's report for `text` at the step with location `step` (hex digits), as it prints it
 // when no return prompt follows.

@@ -28,7 +28,8 @@ const std::string kWritten = "Alla gif-filer i katalogen kan nu visas i 'mygifs.
 // numbers; the page is a link to the same file by its lower path.
 TEST(ListSafety, PageLeadingToTheListThroughAnotherMountIsRefused) {
   if (private_mount_prefix().empty()) {
-    GTEST_SKIP() << "needs root or a user namespace to mount a private overlay";
+    GTEST_SKIP() << "needs root or a user namespace to mount a private overlay: "
+                 << private_mount_refusal();
   }
   TempDir dir;
   for (const char* sub : {"lower", "upper", "work", "merged", "out"}) {

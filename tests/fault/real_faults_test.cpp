@@ -148,7 +148,8 @@ RunResult run_privately(const TempDir& dir, const std::string& script) {
 
 TEST(RealFaults, TmpfsThatFillsUpMidPage) {
   if (private_mount_prefix().empty()) {
-    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs";
+    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs: "
+                 << private_mount_refusal();
   }
   TempDir dir;
   std::string list;
@@ -178,7 +179,8 @@ TEST(RealFaults, TmpfsThatFillsUpMidPage) {
 
 TEST(RealFaults, TmpfsWithoutAFreeInodeCannotTakeANewPage) {
   if (private_mount_prefix().empty()) {
-    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs";
+    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs: "
+                 << private_mount_refusal();
   }
   TempDir dir;
   dir.write("giffar.txt", kList);
@@ -197,7 +199,8 @@ TEST(RealFaults, TmpfsWithoutAFreeInodeCannotTakeANewPage) {
 
 TEST(RealFaults, ReadOnlyMountIsPermissionDenied) {
   if (private_mount_prefix().empty()) {
-    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs";
+    GTEST_SKIP() << "needs root or a user namespace to mount a private tmpfs: "
+                 << private_mount_refusal();
   }
   for (bool page_exists : {true, false}) {
     SCOPED_TRACE(page_exists ? "page exists" : "no page yet");

@@ -19,7 +19,8 @@ const std::string kList = "a.gif\r\nb.gif\r\n";
 
 TEST(StandardHandles, ClosedHandlesWithoutADevNullAreNotTakenByTheFiles) {
   if (private_mount_prefix().empty()) {
-    GTEST_SKIP() << "needs root or a user namespace to hide /dev in a private mount";
+    GTEST_SKIP() << "needs root or a user namespace to hide /dev in a private mount: "
+                 << private_mount_refusal();
   }
   const std::string entries = entry_block("a.gif") + entry_block("b.gif");
   const std::string footer = footer_block({2001, 3, 5});  // of any day: only its length counts

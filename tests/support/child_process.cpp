@@ -38,6 +38,18 @@ std::vector<char*> exec_args(const std::vector<std::string>& argv) {
   return args;
 }
 
+// In the child before its exec: every signal at its default action and none blocked, whatever
+// the test process inherited (nohup ignores SIGHUP, a background job SIGINT and SIGQUIT). The
+// tool must set what it needs itself, and the tests of how a signal ends it rely on the default.
+void default_signals() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    ::signal(signal_number, SIG_DFL);
+  }
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 }  // namespace
 
 pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup) {
@@ -45,8 +57,7 @@ pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup)
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid > 0) return pid;
-  ::signal(SIGPIPE, SIG_DFL);
-  ::signal(SIGXFSZ, SIG_DFL);
+  default_signals();
   const int null_fd = ::open("/dev/null", O_RDWR);
   const int input = setup.input >= 0 ? setup.input : null_fd;
   const int output = setup.output >= 0 ? setup.output : null_fd;
@@ -88,8 +99,7 @@ TerminalChild start_on_terminal(const std::vector<std::string>& argv,
   child.pid = ::forkpty(&child.terminal, nullptr, &child_modes, &size);
   if (child.pid < 0) throw std::runtime_error("forkpty");
   if (child.pid > 0) return child;
-  ::signal(SIGPIPE, SIG_DFL);
-  ::signal(SIGXFSZ, SIG_DFL);
+  default_signals();
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   ::setenv("TERM", "xterm", 1);
   ::execv(args[0], args.data());

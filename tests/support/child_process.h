@@ -26,8 +26,8 @@ struct ChildSetup {
   int close = -1;  // a descriptor the child must not keep, such as the parent's end of a pipe
 };
 
-// Starts `argv` (argv[0] a path) as set up, with SIGPIPE and SIGXFSZ at their default action
-// whatever the test process does with them: the tool must set them itself.
+// Starts `argv` (argv[0] a path) as set up, with every signal at its default action and none
+// blocked, whatever the test process inherited: the tool must set what it needs itself.
 pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup = {});
 
 struct RunResult {
@@ -50,7 +50,8 @@ struct TerminalChild {
 };
 
 // Starts `argv` in `dir` on a new pseudo-terminal of `size` in `modes`, which becomes its
-// controlling terminal and all three of its standard streams; TERM is "xterm".
+// controlling terminal and all three of its standard streams; TERM is "xterm", and its signals
+// are set as by start_child.
 TerminalChild start_on_terminal(const std::vector<std::string>& argv,
                                 const std::filesystem::path& dir, winsize size,
                                 const termios& modes);

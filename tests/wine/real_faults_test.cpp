@@ -69,13 +69,15 @@ TEST_P(WindowsRealFaults, FileHeldWithoutSharingIsPermissionDenied) {
 }
 
 // As another user, whom file modes bind (root's own opens ignore them), with a Wine prefix of
-// that user's: PIXPAGE_WINE_NOBODY_PREFIX, owned by uid 65534.
+// that user's: PIXPAGE_WINE_NOBODY_PREFIX, owned by uid 65534 and where it can reach it.
 TEST_P(WindowsRealFaults, AccessRefusedByTheFileModes) {
-  const char* prefix = std::getenv("PIXPAGE_WINE_NOBODY_PREFIX");
+  if (!is_root()) GTEST_SKIP() << "needs root, to run pixpage.exe as uid 65534";
   const std::optional<fs::path> setpriv = find_program("setpriv");
-  if (!is_root() || !setpriv || prefix == nullptr || *prefix == '\0') {
-    GTEST_SKIP() << "needs root, setpriv and a Wine prefix of uid 65534 "
-                    "(PIXPAGE_WINE_NOBODY_PREFIX) to run pixpage.exe as another user";
+  if (!setpriv) GTEST_SKIP() << "setpriv (util-linux) is needed to drop root";
+  const char* prefix = std::getenv("PIXPAGE_WINE_NOBODY_PREFIX");
+  if (prefix == nullptr || *prefix == '\0') {
+    GTEST_SKIP() << "no Wine prefix of uid 65534: PIXPAGE_WINE_NOBODY_PREFIX is not set (the "
+                    "windows piece of scripts/test makes one, or says why it cannot)";
   }
   struct Case {
     std::string name;
@@ -97,14 +99,18 @@ TEST_P(WindowsRealFaults, AccessRefusedByTheFileModes) {
     dir.write("mygifs.htm", kOldPage);
     fs::permissions(dir.path() / "giffar.txt", c.list_mode);
     fs::permissions(dir.path() / "mygifs.htm", c.page_mode);
+    // A copy the user can reach, wherever the build lies.
+    const fs::path tool = dir.path() / "pixpage.exe";
+    fs::copy_file(GetParam().program("pixpage.exe"), tool);
     std::vector<std::string> command{setpriv->string(),
                                      "--reuid=65534",
                                      "--regid=65534",
                                      "--clear-groups",
                                      "/usr/bin/env",
                                      std::string("WINEPREFIX=") + prefix,
-                                     std::string("HOME=") + prefix};
-    for (const std::string& part : GetParam().command("pixpage.exe")) command.push_back(part);
+                                     std::string("HOME=") + prefix,
+                                     GetParam().wine.string(),
+                                     tool.string()};
     const RunResult result = run_in(dir.path(), command);
     EXPECT_EQ(result.output, report("Path/File access error", c.step));
     EXPECT_EQ(result.exit_status, 75);
