@@ -52,6 +52,16 @@ struct RunFixture {
 TEST(Driver, NamesBecomeBlocksThenTheFooterThenTheClosingMessage) {
   RunFixture f("a.gif\r\nb.gif\r\n");
   f.fs.files["mygifs.htm"].bytes = std::string(1000, 'o');
+  // What the page and the console held when the page was flushed.
+  std::string page_at_flush;
+  std::string lines_at_flush = "<no flush>";
+  f.fs.fault = [&](Call call, int) {
+    if (call == Call::kFlush) {
+      page_at_flush = f.fs.files["mygifs.htm"].bytes;
+      lines_at_flush = f.lines;
+    }
+    return 0;
+  };
   f.run();
   EXPECT_EQ(f.fs.files["mygifs.htm"].bytes,
             entry_block("a.gif") + entry_block("b.gif") + footer_block(kDay));
@@ -60,6 +70,11 @@ TEST(Driver, NamesBecomeBlocksThenTheFooterThenTheClosingMessage) {
   EXPECT_LT(f.first(Call::kSeek, "giffar.txt"), f.first(Call::kOpen, "mygifs.htm"));
   EXPECT_LT(f.first(Call::kOpen, "mygifs.htm"), f.first(Call::kRead, "giffar.txt"));
   EXPECT_LT(f.first(Call::kClose, "mygifs.htm"), f.first(Call::kClose, "giffar.txt"));
+  // Flushed once, whole, before the message says that it can be viewed.
+  EXPECT_EQ(f.fs.calls_of(Call::kFlush).size(), 1u);
+  EXPECT_EQ(page_at_flush, f.fs.files["mygifs.htm"].bytes);
+  EXPECT_EQ(lines_at_flush, "");
+  EXPECT_LT(f.first(Call::kFlush, "mygifs.htm"), f.first(Call::kClose, "mygifs.htm"));
   EXPECT_EQ(f.fs.open_files, 0);
   EXPECT_EQ(f.fs.files["giffar.txt"].bytes, "a.gif\r\nb.gif\r\n");
 }

@@ -124,6 +124,10 @@ void PageWriter::write_block(std::string_view block, Step step) {
   position_ += wrote.value;
 }
 
+void PageWriter::flush() {
+  if (int err = file_->flush()) raise_file_failure(FileCall::kFlush, err, Step::kClosePage);
+}
+
 void PageWriter::close() {
   const int err = file_->close();
   file_ = nullptr;

@@ -22,6 +22,9 @@ class PageWriter {
             std::int64_t keep_length = 0);
   void write_entry(std::string_view name);
   void write_footer(const platform::Date& date);
+  // Hands the page to the device that keeps it: what the closing message promises is then on
+  // the disk, not only with the system. A failure is reported where the page is closed.
+  void flush();
   void close();
   // Releases the file after a failure has been reported, without reporting anything more.
   void release();

@@ -97,6 +97,13 @@ class Win32File final : public File {
     return 0;
   }
 
+  // Only a disk file is flushed: the null device and a pipe keep nothing to flush, and
+  // FlushFileBuffers refuses the one and waits for the other's reader.
+  int flush() override {
+    if (::GetFileType(handle_) != FILE_TYPE_DISK) return 0;
+    return ::FlushFileBuffers(handle_) ? 0 : last_error();
+  }
+
   int close() override {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
