@@ -88,7 +88,7 @@ class SilentConsole final : public pixpage::Console {
 
 class FixedClock final : public platform::Clock {
  public:
-  platform::Date today() override { return {2001, 3, 5}; }
+  std::optional<platform::Date> today() override { return platform::Date{2001, 3, 5}; }
 };
 
 // A list whose run fails has no plan to compare with.

@@ -138,6 +138,27 @@ TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
   EXPECT_EQ(f.fs.open_files, 0);
 }
 
+// A clock with no date: the entry blocks are written, then the run ends before the footer,
+// without the message.
+TEST(Driver, ClockWithoutADateEndsTheRunBeforeTheFooter) {
+  MemoryFileSystem fs;
+  fs.files["giffar.txt"].bytes = "a.gif\r\n";
+  FixedClock clock{std::nullopt};
+  std::string lines;
+  RecordingConsole console{lines};
+  Driver driver{fs, clock, console};
+  try {
+    driver.run();
+    ADD_FAILURE() << "the run did not fail";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code, error::kOverflow);
+    EXPECT_EQ(failure.step, Step::kWriteFooter);
+  }
+  EXPECT_EQ(fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
+  EXPECT_TRUE(fs.calls_of(Call::kFlush).empty());
+  EXPECT_TRUE(lines.empty());
+}
+
 TEST(Driver, MissingListFailsBeforeThePage) {
   MemoryFileSystem fs;
   FixedClock clock{kDay};

@@ -102,8 +102,10 @@ void PageWriter::write_entry(std::string_view name) {
   write_block(block, Step::kWriteEntry);
 }
 
-void PageWriter::write_footer(const platform::Date& date) {
-  write_block(build_footer_block(block_, date), Step::kWriteFooter);
+void PageWriter::write_footer(const std::optional<platform::Date>& date) {
+  const std::string_view block = date ? build_footer_block(block_, *date) : std::string_view{};
+  if (block.empty()) raise_failure(error::kOverflow, Step::kWriteFooter);
+  write_block(block, Step::kWriteFooter);
 }
 
 void PageWriter::write_block(std::string_view block, Step step) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,25 @@ TEST(PageWriter, PageThatMayOnlyBeReadFailsAtTheFirstBlock) {
     EXPECT_EQ(failure.step, with_name ? Step::kWriteEntry : Step::kWriteFooter);
     EXPECT_EQ(f.page(), "old page");
     EXPECT_EQ(f.writer.write_position(), 1);
+  }
+}
+
+// A clock the system cannot turn into a date, or one before the year 0, gives no footer: the
+// run ends with the page holding its entry blocks, the write position where they ended.
+TEST(PageWriter, DateWithoutAStampEndsTheRunBeforeTheFooter) {
+  for (const std::optional<platform::Date>& date :
+       {std::optional<platform::Date>{}, std::optional<platform::Date>{{-1, 12, 31}}}) {
+    SCOPED_TRACE(date ? "before the year 0" : "no date");
+    PageFixture f;
+    f.writer.open(f.fs);
+    f.writer.write_entry("a.gif");
+    const Failure failure = expect_failure([&] { f.writer.write_footer(date); });
+    EXPECT_EQ(failure.code, error::kOverflow);
+    EXPECT_EQ(failure.step, Step::kWriteFooter);
+    EXPECT_EQ(f.writes().size(), 1u);
+    EXPECT_EQ(f.page(), entry_block("a.gif"));
+    EXPECT_EQ(f.writer.write_position(),
+              static_cast<std::int64_t>(entry_block("a.gif").size()) + 1);
   }
 }
 
