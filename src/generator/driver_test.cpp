@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expect_failure.h"
 #include "support/memory_file_system.h"
 #include "support/page_blocks.h"
 #include "support/run_doubles.h"
@@ -16,6 +17,7 @@ namespace {
 
 using testing::Call;
 using testing::entry_block;
+using testing::expect_failure;
 using testing::FixedClock;
 using testing::footer_block;
 using testing::MemoryFileSystem;
@@ -27,7 +29,9 @@ const std::string kClosing = "[colour 14]" + std::string{kClosingMessage} + "\n[
 const std::string kEmpty = std::string{kEmptyListMessage} + "\n";
 
 struct RunFixture {
-  explicit RunFixture(std::string list) { fs.files["giffar.txt"].bytes = std::move(list); }
+  explicit RunFixture(std::string list, FixedClock day = FixedClock{kDay}) : clock(day) {
+    fs.files["giffar.txt"].bytes = std::move(list);
+  }
   void run() { driver.run(); }
   // Where in the log the first call of this kind on this file stands.
   std::ptrdiff_t first(Call call, std::string_view path) const {
@@ -43,7 +47,7 @@ struct RunFixture {
   }
 
   MemoryFileSystem fs;
-  FixedClock clock{kDay};
+  FixedClock clock;
   std::string lines;  // what reached the console
   RecordingConsole console{lines};
   Driver driver{fs, clock, console};
@@ -123,12 +127,7 @@ TEST(Driver, ListOfFiveBytesIsRead) {
 // reported once.
 TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
   RunFixture f("a.gif\r\n  ");
-  try {
-    f.run();
-    ADD_FAILURE() << "the run did not fail";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code, error::kInputPastEnd);
-  }
+  EXPECT_EQ(expect_failure([&] { f.driver.run(); }).code, error::kInputPastEnd);
   EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
   EXPECT_TRUE(f.lines.empty());
   EXPECT_EQ(f.fs.open_files, 2);
@@ -141,22 +140,13 @@ TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
 // A clock with no date: the entry blocks are written, then the run ends before the footer,
 // without the message.
 TEST(Driver, ClockWithoutADateEndsTheRunBeforeTheFooter) {
-  MemoryFileSystem fs;
-  fs.files["giffar.txt"].bytes = "a.gif\r\n";
-  FixedClock clock{std::nullopt};
-  std::string lines;
-  RecordingConsole console{lines};
-  Driver driver{fs, clock, console};
-  try {
-    driver.run();
-    ADD_FAILURE() << "the run did not fail";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code, error::kOverflow);
-    EXPECT_EQ(failure.step, Step::kWriteFooter);
-  }
-  EXPECT_EQ(fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
-  EXPECT_TRUE(fs.calls_of(Call::kFlush).empty());
-  EXPECT_TRUE(lines.empty());
+  RunFixture f("a.gif\r\n", FixedClock{std::nullopt});
+  const Failure failure = expect_failure([&] { f.driver.run(); });
+  EXPECT_EQ(failure.code, error::kOverflow);
+  EXPECT_EQ(failure.step, Step::kWriteFooter);
+  EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
+  EXPECT_TRUE(f.fs.calls_of(Call::kFlush).empty());
+  EXPECT_TRUE(f.lines.empty());
 }
 
 TEST(Driver, MissingListFailsBeforeThePage) {
@@ -165,13 +155,9 @@ TEST(Driver, MissingListFailsBeforeThePage) {
   std::string lines;
   RecordingConsole console{lines};
   Driver driver{fs, clock, console};
-  try {
-    driver.run();
-    ADD_FAILURE() << "the run did not fail";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code, error::kFileNotFound);
-    EXPECT_EQ(failure.step, Step::kOpenList);
-  }
+  const Failure failure = expect_failure([&] { driver.run(); });
+  EXPECT_EQ(failure.code, error::kFileNotFound);
+  EXPECT_EQ(failure.step, Step::kOpenList);
   EXPECT_TRUE(fs.files.empty());
   EXPECT_TRUE(lines.empty());
 }

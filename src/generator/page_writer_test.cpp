@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generator/page_format.h"
+#include "support/expect_failure.h"
 #include "support/memory_file_system.h"
 #include "support/page_blocks.h"
 #include "support/system_codes.h"
@@ -17,6 +18,7 @@ namespace {
 
 using testing::Call;
 using testing::entry_block;
+using testing::expect_failure;
 using testing::footer_block;
 using testing::MemoryFileSystem;
 
@@ -26,17 +28,6 @@ std::string repeat(std::string_view piece, std::size_t times) {
   std::string all;
   for (std::size_t i = 0; i < times; ++i) all += piece;
   return all;
-}
-
-template <typename Action>
-Failure expect_failure(Action action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure";
-  return {};
 }
 
 struct PageFixture {
