@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
   struct tm local {};
   ::localtime_r(&now, &local);
   write_block(plan.take());
+  // The page is on its device before the closing line says it can be viewed.
+  if (S_ISREG(page_info.st_mode) && ::fdatasync(page) != 0) fail("fdatasync");
 
   if (::write(STDOUT_FILENO, kClosingLine.data(), kClosingLine.size()) < 0) fail("write");
   if (::close(page) != 0) fail("close");

@@ -36,6 +36,7 @@ class RecordingList final : public platform::File {
   }
   platform::IoResult write_at(std::string_view, std::int64_t) override { return {0, EBADF}; }
   int truncate() override { return EBADF; }
+  int flush() override { return 0; }
   int close() override { return 0; }
 
  private:
@@ -54,6 +55,8 @@ class RecordingPage final : public platform::File {
     plan_.push_back(static_cast<PlanEntry>(data.size()));
     return {static_cast<std::int64_t>(data.size()), 0};
   }
+  // The floor flushes the page after its last block, as the tool does: nothing to plan.
+  int flush() override { return 0; }
   int close() override { return 0; }
 
  private:
@@ -85,7 +88,7 @@ class SilentConsole final : public pixpage::Console {
 
 class FixedClock final : public platform::Clock {
  public:
-  platform::Date today() override { return {2001, 3, 5}; }
+  std::optional<platform::Date> today() override { return platform::Date{2001, 3, 5}; }
 };
 
 // A list whose run fails has no plan to compare with.

@@ -40,6 +40,7 @@ class MemoryFile final : public platform::File {
 
   platform::IoResult write_at(std::string_view, std::int64_t) override { return {0, EBADF}; }
   int truncate() override { return EBADF; }
+  int flush() override { return 0; }
   int close() override { return 0; }
 
  private:

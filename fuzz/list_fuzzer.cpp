@@ -96,6 +96,7 @@ class ChunkedFile final : public platform::File {
     broken("the list file was written");
   }
   int truncate() override { broken("the list file was emptied"); }
+  int flush() override { broken("the list file was flushed"); }
 
   int close() override {
     closed_ = true;
@@ -140,6 +141,7 @@ class RecordingFile final : public platform::File {
   }
   platform::IoResult seek(std::int64_t, platform::Whence) override { return {0, 0}; }
   int truncate() override { return 0; }
+  int flush() override { return 0; }
   platform::IoResult write_at(std::string_view data, std::int64_t offset) override {
     writes_.push_back({offset, std::string{data}});
     return {static_cast<std::int64_t>(data.size()), 0};

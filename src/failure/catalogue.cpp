@@ -14,6 +14,7 @@ constexpr std::uint16_t kEndOfTable = 0xFFFF;
 
 constexpr std::array kEntries{
     Entry{0x1005, "Illegal function call"},
+    Entry{0x1006, "Overflow"},
     Entry{0x1007, "Out of memory"},
     Entry{0x100E, "Out of string space"},
     Entry{0x1019, "Device fault"},

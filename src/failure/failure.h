@@ -10,6 +10,7 @@ namespace pixpage {
 // Error numbers that can reach the user; their texts live in the catalogue.
 namespace error {
 inline constexpr std::uint16_t kIllegalFunctionCall = 5;
+inline constexpr std::uint16_t kOverflow = 6;
 inline constexpr std::uint16_t kOutOfMemory = 7;
 inline constexpr std::uint16_t kOutOfStringSpace = 14;
 inline constexpr std::uint16_t kDeviceFault = 25;

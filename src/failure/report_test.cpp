@@ -12,6 +12,12 @@ TEST(Report, RunFailureNamesTextModuleAndLocation) {
             "\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n");
 }
 
+// The text of a clock that has no date the page can carry.
+TEST(Report, OverflowAtTheFooter) {
+  EXPECT_EQ(format_report({error::kOverflow, Step::kWriteFooter}),
+            "\r\nOverflow in module PIXPAGE  at address 5049:0070\r\n");
+}
+
 TEST(Report, StartupFailureShowsItsTextAlone) {
   EXPECT_EQ(format_report({error::kRequiresNewerSystem, Step::kStartup}),
             "\r\nRequires DOS 2.10 or later\r\n");

@@ -17,6 +17,7 @@ enum class FileCall {
   kSeek,
   kRead,
   kWrite,
+  kFlush,  // handing the written page to its device before the run says it can be viewed
   kClose,
 };
 

@@ -18,6 +18,9 @@ bool is_sharing_conflict(int err) {
 
 std::uint16_t translate_critical_error(FileCall call, int err) {
   if (err == EIO) return call == FileCall::kWrite ? error::kDeviceFault : error::kDeviceIoError;
+  // From fdatasync, EROFS says that the file cannot be flushed, not that the medium is
+  // write-protected.
+  if (err == EROFS && call == FileCall::kFlush) return 0;
   return find(
       {
           {{EROFS}, error::kPermissionDenied},  // write-protected medium
@@ -31,7 +34,10 @@ std::uint16_t translate_critical_error(FileCall call, int err) {
 std::uint16_t translate_file_call_error(FileCall call, int err) {
   if (call == FileCall::kCurrentDirectory) return error::kDeviceUnavailable;
   if (std::uint16_t device = translate_critical_error(call, err)) return device;
-  if (is_sharing_conflict(err) && call != FileCall::kSeek) return error::kPermissionDenied;
+  // No other process can hold a file so that it cannot be positioned or flushed.
+  if (is_sharing_conflict(err) && call != FileCall::kSeek && call != FileCall::kFlush) {
+    return error::kPermissionDenied;
+  }
 
   switch (call) {
     case FileCall::kOpenList:
@@ -67,6 +73,9 @@ std::uint16_t translate_file_call_error(FileCall call, int err) {
               {{ESPIPE, EINVAL, EOVERFLOW}, error::kBadRecordNumber},
           },
           err, error::kPathFileAccess);
+    case FileCall::kFlush:
+      // A write-back that found no room; one that the device failed is EIO above.
+      return find({{{ENOSPC, EDQUOT}, error::kDiskFull}}, err, error::kPathFileAccess);
     case FileCall::kRead:
     case FileCall::kClose:
     case FileCall::kCurrentDirectory:

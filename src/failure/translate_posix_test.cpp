@@ -28,6 +28,8 @@ const char* call_name(FileCall call) {
       return "read";
     case kWrite:
       return "write";
+    case kFlush:
+      return "flush";
     case kClose:
       return "close";
   }
@@ -41,7 +43,7 @@ struct Row {
 };
 
 const std::vector<FileCall> kAnyFileCall{kOpenList, kOpenPage, kCreatePage, kSeek,
-                                         kRead,     kWrite,    kClose};
+                                         kRead,     kWrite,    kFlush,      kClose};
 
 // Which error number each errno stands for in each situation. Allocation failures do not come
 // as an errno except for ENOMEM at an open; the page writer turns a failure to build a block
@@ -59,13 +61,21 @@ const std::vector<Row> kTable{
     {{kOpenPage}, {EISDIR}, error::kPathFileAccess},
     {{kCreatePage}, {ENOSPC, EDQUOT, EMLINK}, error::kTooManyFiles},
     {{kCreatePage}, {EMFILE, ENFILE, EEXIST, EACCES}, error::kPathFileAccess},
-    {kAnyFileCall, {EROFS}, error::kPermissionDenied},
+    {{kOpenList, kOpenPage, kCreatePage, kSeek, kRead, kWrite, kClose},
+     {EROFS},
+     error::kPermissionDenied},
     {kAnyFileCall, {ENXIO, ENODEV}, error::kDeviceUnavailable},
     {kAnyFileCall, {ENOMEDIUM}, error::kDiskNotReady},
     {kAnyFileCall, {EMEDIUMTYPE}, error::kDiskMediaError},
     {{kWrite}, {EIO}, error::kDeviceFault},
-    {{kOpenList, kOpenPage, kCreatePage, kSeek, kRead, kClose}, {EIO}, error::kDeviceIoError},
+    {{kOpenList, kOpenPage, kCreatePage, kSeek, kRead, kFlush, kClose},
+     {EIO},
+     error::kDeviceIoError},
     {{kWrite}, {ENOSPC, EDQUOT, EFBIG}, error::kDiskFull},
+    // A write-back that found no room, and a file that cannot be flushed (EROFS, EINVAL),
+    // which says nothing of the medium; EIO is the device's, above.
+    {{kFlush}, {ENOSPC, EDQUOT}, error::kDiskFull},
+    {{kFlush}, {EROFS, EINVAL, EBADF, ETXTBSY, EAGAIN, EBUSY, EFBIG}, error::kPathFileAccess},
     {{kSeek, kWrite}, {ESPIPE, EINVAL, EOVERFLOW}, error::kBadRecordNumber},
     // Every refused position request of the list size is a bad record number.
     {{kSeek}, {EBADF, EACCES, ETXTBSY}, error::kBadRecordNumber},

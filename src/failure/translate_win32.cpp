@@ -70,7 +70,7 @@ std::uint16_t translate_file_call_error(FileCall call, int code) {
   if (call == FileCall::kCurrentDirectory) return error::kDeviceUnavailable;
   if (std::uint16_t device = translate_critical_error(call, code)) return device;
   if (call == FileCall::kSeek) return error::kBadRecordNumber;
-  if (is_sharing_conflict(code)) return error::kPermissionDenied;
+  if (is_sharing_conflict(code) && call != FileCall::kFlush) return error::kPermissionDenied;
 
   switch (call) {
     case FileCall::kOpenList:
@@ -104,6 +104,8 @@ std::uint16_t translate_file_call_error(FileCall call, int code) {
               {{kNegativeSeek}, error::kBadRecordNumber},
           },
           code, error::kPathFileAccess);
+    case FileCall::kFlush:
+      return find({{{kHandleDiskFull, kDiskFull}, error::kDiskFull}}, code, error::kPathFileAccess);
     case FileCall::kSeek:
     case FileCall::kRead:
     case FileCall::kClose:

@@ -20,7 +20,7 @@ struct Row {
 };
 
 const std::vector<FileCall> kAnyFileCall{kOpenList, kOpenPage, kCreatePage, kSeek,
-                                         kRead,     kWrite,    kClose};
+                                         kRead,     kWrite,    kFlush,      kClose};
 const std::vector<FileCall> kAnyButSeek{kOpenList, kOpenPage, kCreatePage, kRead, kWrite, kClose};
 
 const std::vector<Row> kTable{
@@ -36,7 +36,12 @@ const std::vector<Row> kTable{
      error::kPathFileAccess},
     {{kCreatePage}, {ERROR_CANNOT_MAKE, ERROR_DISK_FULL}, error::kTooManyFiles},
     {{kCreatePage}, {ERROR_FILE_EXISTS, ERROR_TOO_MANY_OPEN_FILES}, error::kPathFileAccess},
-    {{kWrite}, {ERROR_HANDLE_DISK_FULL, ERROR_DISK_FULL}, error::kDiskFull},
+    {{kWrite, kFlush}, {ERROR_HANDLE_DISK_FULL, ERROR_DISK_FULL}, error::kDiskFull},
+    // No other program's hold on the file stops its flush.
+    {{kFlush},
+     {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE,
+      ERROR_INVALID_FUNCTION},
+     error::kPathFileAccess},
     {{kWrite}, {ERROR_NEGATIVE_SEEK}, error::kBadRecordNumber},
     {{kSeek},
      {ERROR_INVALID_PARAMETER, ERROR_NEGATIVE_SEEK, ERROR_INVALID_HANDLE, ERROR_SHARING_VIOLATION},

@@ -11,6 +11,7 @@ void Driver::run() {
     page_.open(files_, list_.file(), size);
     while (!list_.at_end()) page_.write_entry(list_.read_name());
     page_.write_footer(clock_.today());
+    page_.flush();
     console_.set_colour(kYellow);
     console_.write_line(kClosingMessage);
     console_.set_colour(kLightGrey);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expect_failure.h"
 #include "support/memory_file_system.h"
 #include "support/page_blocks.h"
 #include "support/run_doubles.h"
@@ -16,6 +17,7 @@ namespace {
 
 using testing::Call;
 using testing::entry_block;
+using testing::expect_failure;
 using testing::FixedClock;
 using testing::footer_block;
 using testing::MemoryFileSystem;
@@ -27,7 +29,9 @@ const std::string kClosing = "[colour 14]" + std::string{kClosingMessage} + "\n[
 const std::string kEmpty = std::string{kEmptyListMessage} + "\n";
 
 struct RunFixture {
-  explicit RunFixture(std::string list) { fs.files["giffar.txt"].bytes = std::move(list); }
+  explicit RunFixture(std::string list, FixedClock day = FixedClock{kDay}) : clock(day) {
+    fs.files["giffar.txt"].bytes = std::move(list);
+  }
   void run() { driver.run(); }
   // Where in the log the first call of this kind on this file stands.
   std::ptrdiff_t first(Call call, std::string_view path) const {
@@ -43,7 +47,7 @@ struct RunFixture {
   }
 
   MemoryFileSystem fs;
-  FixedClock clock{kDay};
+  FixedClock clock;
   std::string lines;  // what reached the console
   RecordingConsole console{lines};
   Driver driver{fs, clock, console};
@@ -52,6 +56,16 @@ struct RunFixture {
 TEST(Driver, NamesBecomeBlocksThenTheFooterThenTheClosingMessage) {
   RunFixture f("a.gif\r\nb.gif\r\n");
   f.fs.files["mygifs.htm"].bytes = std::string(1000, 'o');
+  // What the page and the console held when the page was flushed.
+  std::string page_at_flush;
+  std::string lines_at_flush = "<no flush>";
+  f.fs.fault = [&](Call call, int) {
+    if (call == Call::kFlush) {
+      page_at_flush = f.fs.files["mygifs.htm"].bytes;
+      lines_at_flush = f.lines;
+    }
+    return 0;
+  };
   f.run();
   EXPECT_EQ(f.fs.files["mygifs.htm"].bytes,
             entry_block("a.gif") + entry_block("b.gif") + footer_block(kDay));
@@ -60,6 +74,11 @@ TEST(Driver, NamesBecomeBlocksThenTheFooterThenTheClosingMessage) {
   EXPECT_LT(f.first(Call::kSeek, "giffar.txt"), f.first(Call::kOpen, "mygifs.htm"));
   EXPECT_LT(f.first(Call::kOpen, "mygifs.htm"), f.first(Call::kRead, "giffar.txt"));
   EXPECT_LT(f.first(Call::kClose, "mygifs.htm"), f.first(Call::kClose, "giffar.txt"));
+  // Flushed once, whole, before the message says that it can be viewed.
+  EXPECT_EQ(f.fs.calls_of(Call::kFlush).size(), 1u);
+  EXPECT_EQ(page_at_flush, f.fs.files["mygifs.htm"].bytes);
+  EXPECT_EQ(lines_at_flush, "");
+  EXPECT_LT(f.first(Call::kFlush, "mygifs.htm"), f.first(Call::kClose, "mygifs.htm"));
   EXPECT_EQ(f.fs.open_files, 0);
   EXPECT_EQ(f.fs.files["giffar.txt"].bytes, "a.gif\r\nb.gif\r\n");
 }
@@ -108,12 +127,7 @@ TEST(Driver, ListOfFiveBytesIsRead) {
 // reported once.
 TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
   RunFixture f("a.gif\r\n  ");
-  try {
-    f.run();
-    ADD_FAILURE() << "the run did not fail";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code, error::kInputPastEnd);
-  }
+  EXPECT_EQ(expect_failure([&] { f.driver.run(); }).code, error::kInputPastEnd);
   EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
   EXPECT_TRUE(f.lines.empty());
   EXPECT_EQ(f.fs.open_files, 2);
@@ -123,19 +137,27 @@ TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
   EXPECT_EQ(f.fs.open_files, 0);
 }
 
+// A clock with no date: the entry blocks are written, then the run ends before the footer,
+// without the message.
+TEST(Driver, ClockWithoutADateEndsTheRunBeforeTheFooter) {
+  RunFixture f("a.gif\r\n", FixedClock{std::nullopt});
+  const Failure failure = expect_failure([&] { f.driver.run(); });
+  EXPECT_EQ(failure.code, error::kOverflow);
+  EXPECT_EQ(failure.step, Step::kWriteFooter);
+  EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
+  EXPECT_TRUE(f.fs.calls_of(Call::kFlush).empty());
+  EXPECT_TRUE(f.lines.empty());
+}
+
 TEST(Driver, MissingListFailsBeforeThePage) {
   MemoryFileSystem fs;
   FixedClock clock{kDay};
   std::string lines;
   RecordingConsole console{lines};
   Driver driver{fs, clock, console};
-  try {
-    driver.run();
-    ADD_FAILURE() << "the run did not fail";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.code, error::kFileNotFound);
-    EXPECT_EQ(failure.step, Step::kOpenList);
-  }
+  const Failure failure = expect_failure([&] { driver.run(); });
+  EXPECT_EQ(failure.code, error::kFileNotFound);
+  EXPECT_EQ(failure.step, Step::kOpenList);
   EXPECT_TRUE(fs.files.empty());
   EXPECT_TRUE(lines.empty());
 }

@@ -352,18 +352,28 @@ DateStamp format_date_stamp(const platform::Date& date) {
     at[1] = static_cast<char>('0' + value % 10);
   };
   DateStamp stamp{};
+  if (date.year < 0) return stamp;
   two(&stamp.bytes[0], date.month);
   stamp.bytes[2] = '-';
   two(&stamp.bytes[3], date.day);
   stamp.bytes[5] = '-';
-  two(&stamp.bytes[6], date.year / 100);
-  two(&stamp.bytes[8], date.year);
+  // The century in two digits, or in as many as it has, then the year within it in two.
+  int century = date.year / 100;
+  std::size_t digits = 2;
+  for (int rest = century / 100; rest > 0; rest /= 10) ++digits;
+  for (std::size_t at = 6 + digits; at-- > 6; century /= 10) {
+    stamp.bytes[at] = static_cast<char>('0' + century % 10);
+  }
+  two(&stamp.bytes[6 + digits], date.year % 100);
+  stamp.size = 6 + digits + 2;
   return stamp;
 }
 
 std::string_view build_footer_block(BlockBuffer& out, const platform::Date& date) {
+  const DateStamp stamp = format_date_stamp(date);
+  if (stamp.size == 0) return {};
   char* at = put(out.data(), "<P><FONT SIZE=\"-2\">");
-  at = put(at, format_date_stamp(date).view());
+  at = put(at, stamp.view());
   at = put(at, "<A HREF=\"");
   at = put(at, kHomePageUrl);
   at = put(at, "\"> PIXPAGE v 1.0</A>");

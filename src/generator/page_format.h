@@ -28,14 +28,19 @@ using BlockBuffer = std::array<char, kMaxBlockSize>;
 // this gives a block of 4n + 41 bytes.
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name);
 
-// The ten bytes "MM-DD-YYYY".
+// "MM-DD-YYYY": the month, the day, and the year as its century followed by the two digits of
+// the year within it. So it is ten bytes up to the year 9999 and takes all the digits of a
+// later year (01-01-10000). Empty for a year before 0, which has no century to write.
 struct DateStamp {
-  std::array<char, 10> bytes;
-  std::string_view view() const { return {bytes.data(), bytes.size()}; }
+  std::array<char, 16> bytes;  // room for the year 2147483647
+  std::size_t size;
+  std::string_view view() const { return {bytes.data(), size}; }
 };
 DateStamp format_date_stamp(const platform::Date& date);
 
-// Builds the footer block in `out` and returns it: 58 bytes plus the home-page URL.
+// Builds the footer block in `out` and returns it: 58 bytes plus the home-page URL, and one
+// byte more for each digit of a year past 9999. Empty, with nothing built, when the date has no
+// stamp.
 std::string_view build_footer_block(BlockBuffer& out, const platform::Date& date);
 
 }  // namespace pixpage

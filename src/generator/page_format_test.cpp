@@ -159,11 +159,32 @@ TEST(PageFormat, DateStampIsMonthDayYear) {
       {{1999, 12, 31}, "12-31-1999"},
       {{2026, 1, 1}, "01-01-2026"},
       {{2000, 10, 9}, "10-09-2000"},
+      // The century, then the two digits of the year within it: never cut to four digits.
+      {{9999, 12, 31}, "12-31-9999"},
+      {{10000, 1, 1}, "01-01-10000"},
+      {{12015, 5, 1}, "05-01-12015"},
+      {{100000, 2, 3}, "02-03-100000"},
+      {{2147483647, 12, 31}, "12-31-2147483647"},
+      {{999, 1, 2}, "01-02-0999"},
+      {{5, 6, 7}, "06-07-0005"},
+      {{0, 1, 1}, "01-01-0000"},
+      // Before the year 0 there is no century to write.
+      {{-1, 12, 31}, ""},
+      {{-44, 3, 15}, ""},
   };
   for (const DateCase& c : cases) {
     SCOPED_TRACE(c.stamp);
     EXPECT_EQ(format_date_stamp(c.date).view(), c.stamp);
   }
+}
+
+TEST(PageFormat, FooterOfAYearPastNineThousandNineHundredAndNinetyNine) {
+  BlockBuffer buffer;
+  const std::string footer{build_footer_block(buffer, {10000, 1, 1})};
+  EXPECT_EQ(footer, "<P><FONT SIZE=\"-2\">01-01-10000<A HREF=\"" + std::string{kHomePageUrl} +
+                        "\"> PIXPAGE v 1.0</A>");
+  EXPECT_EQ(footer.size(), 59 + kHomePageUrl.size());
+  EXPECT_EQ(build_footer_block(buffer, {-1, 1, 1}), "");
 }
 
 }  // namespace

@@ -102,8 +102,10 @@ void PageWriter::write_entry(std::string_view name) {
   write_block(block, Step::kWriteEntry);
 }
 
-void PageWriter::write_footer(const platform::Date& date) {
-  write_block(build_footer_block(block_, date), Step::kWriteFooter);
+void PageWriter::write_footer(const std::optional<platform::Date>& date) {
+  const std::string_view block = date ? build_footer_block(block_, *date) : std::string_view{};
+  if (block.empty()) raise_failure(error::kOverflow, Step::kWriteFooter);
+  write_block(block, Step::kWriteFooter);
 }
 
 void PageWriter::write_block(std::string_view block, Step step) {
@@ -122,6 +124,10 @@ void PageWriter::write_block(std::string_view block, Step step) {
     raise_failure(code, step);
   }
   position_ += wrote.value;
+}
+
+void PageWriter::flush() {
+  if (int err = file_->flush()) raise_file_failure(FileCall::kFlush, err, Step::kClosePage);
 }
 
 void PageWriter::close() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -21,7 +22,12 @@ class PageWriter {
   void open(platform::FileSystem& files, const platform::File* keep = nullptr,
             std::int64_t keep_length = 0);
   void write_entry(std::string_view name);
-  void write_footer(const platform::Date& date);
+  // The footer carries the date, which must be the true one: a clock with no local date, or one
+  // that the stamp cannot write, ends the run before the footer is written.
+  void write_footer(const std::optional<platform::Date>& date);
+  // Hands the page to the device that keeps it: what the closing message promises is then on
+  // the disk, not only with the system. A failure is reported where the page is closed.
+  void flush();
   void close();
   // Releases the file after a failure has been reported, without reporting anything more.
   void release();

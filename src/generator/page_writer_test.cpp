@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "generator/page_format.h"
+#include "support/expect_failure.h"
 #include "support/memory_file_system.h"
 #include "support/page_blocks.h"
 #include "support/system_codes.h"
@@ -16,6 +18,7 @@ namespace {
 
 using testing::Call;
 using testing::entry_block;
+using testing::expect_failure;
 using testing::footer_block;
 using testing::MemoryFileSystem;
 
@@ -25,17 +28,6 @@ std::string repeat(std::string_view piece, std::size_t times) {
   std::string all;
   for (std::size_t i = 0; i < times; ++i) all += piece;
   return all;
-}
-
-template <typename Action>
-Failure expect_failure(Action action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure";
-  return {};
 }
 
 struct PageFixture {
@@ -159,6 +151,25 @@ TEST(PageWriter, PageThatMayOnlyBeReadFailsAtTheFirstBlock) {
     EXPECT_EQ(failure.step, with_name ? Step::kWriteEntry : Step::kWriteFooter);
     EXPECT_EQ(f.page(), "old page");
     EXPECT_EQ(f.writer.write_position(), 1);
+  }
+}
+
+// A clock the system cannot turn into a date, or one before the year 0, gives no footer: the
+// run ends with the page holding its entry blocks, the write position where they ended.
+TEST(PageWriter, DateWithoutAStampEndsTheRunBeforeTheFooter) {
+  for (const std::optional<platform::Date>& date :
+       {std::optional<platform::Date>{}, std::optional<platform::Date>{{-1, 12, 31}}}) {
+    SCOPED_TRACE(date ? "before the year 0" : "no date");
+    PageFixture f;
+    f.writer.open(f.fs);
+    f.writer.write_entry("a.gif");
+    const Failure failure = expect_failure([&] { f.writer.write_footer(date); });
+    EXPECT_EQ(failure.code, error::kOverflow);
+    EXPECT_EQ(failure.step, Step::kWriteFooter);
+    EXPECT_EQ(f.writes().size(), 1u);
+    EXPECT_EQ(f.page(), entry_block("a.gif"));
+    EXPECT_EQ(f.writer.write_position(),
+              static_cast<std::int64_t>(entry_block("a.gif").size()) + 1);
   }
 }
 

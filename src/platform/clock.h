@@ -1,6 +1,8 @@
 // The local date of the system clock.
 #pragma once
 
+#include <optional>
+
 namespace pixpage::platform {
 
 struct Date {
@@ -12,7 +14,9 @@ struct Date {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual Date today() = 0;
+  // None when the system cannot turn its clock into a local date: a time beyond the years its
+  // calendar counts.
+  virtual std::optional<Date> today() = 0;
 };
 
 Clock& system_clock();

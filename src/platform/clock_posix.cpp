@@ -1,6 +1,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "platform/clock.h"
 
@@ -9,11 +10,15 @@ namespace {
 
 class SystemClock final : public Clock {
  public:
-  Date today() override {
+  std::optional<Date> today() override {
     const time_t now = ::time(nullptr);
     struct tm local {};
-    ::localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    // localtime_r fails (EOVERFLOW) for a year that its count from 1900 cannot hold, and
+    // leaves its result as it was.
+    if (::localtime_r(&now, &local) == nullptr || local.tm_year > INT_MAX - 1900) {
+      return std::nullopt;
+    }
+    return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   }
 };
 

@@ -7,10 +7,11 @@ namespace {
 
 class SystemClock final : public Clock {
  public:
-  Date today() override {
+  // Windows keeps its clock within the years 1601 to 30827, each of which has a local date.
+  std::optional<Date> today() override {
     SYSTEMTIME local{};
     ::GetLocalTime(&local);
-    return {local.wYear, local.wMonth, local.wDay};
+    return Date{local.wYear, local.wMonth, local.wDay};
   }
 };
 

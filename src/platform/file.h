@@ -30,6 +30,11 @@ class File {
   // Sets the length of a file opened for writing to 0. A file without a length of its own (a
   // FIFO, a device) is left as it is. Returns the errno of a failure, else 0.
   virtual int truncate() = 0;
+  // Hands what was written to the device that keeps the file and returns once it is there, with
+  // the errno of a failure on the way (a write-back the device refused after the write itself
+  // had succeeded), else 0. Only an ordinary file is flushed: a FIFO or a device (the null
+  // device, say) keeps nothing to flush and is left as it is.
+  virtual int flush() = 0;
   // Returns the errno of a failing close, else 0. The file is released either way, and its
   // object goes back to the file system that opened it.
   virtual int close() = 0;

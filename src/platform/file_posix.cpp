@@ -26,7 +26,13 @@ class PosixFile final : public File {
   PosixFile& operator=(const PosixFile&) = delete;
 
   bool is_free() const { return fd_ < 0; }
-  void adopt(int fd) { fd_ = fd; }
+  // A file whose kind cannot be found out is taken to be ordinary: flushing it is the safe
+  // mistake.
+  void adopt(int fd) {
+    fd_ = fd;
+    ordinary_ = true;
+  }
+  void note_kind(const struct stat& info) { ordinary_ = S_ISREG(info.st_mode); }
 
   IoResult read(std::span<char> buffer) override {
     for (;;) {
@@ -71,6 +77,16 @@ class PosixFile final : public File {
     }
   }
 
+  // fdatasync: the bytes and what it takes to read them back (the length), not the times. The
+  // kind was found out when the file was opened.
+  int flush() override {
+    if (!ordinary_) return 0;
+    for (;;) {
+      if (::fdatasync(fd_) == 0) return 0;
+      if (errno != EINTR) return errno;
+    }
+  }
+
   int close() override {
     const int fd = fd_;
     fd_ = -1;
@@ -102,6 +118,7 @@ class PosixFile final : public File {
   }
 
   int fd_ = -1;
+  bool ordinary_ = true;  // a regular file, which flush hands to its device
 };
 
 // A standard handle that was closed at start, with no null device to take its place, would be
@@ -168,6 +185,7 @@ class PosixFileSystem final : public FileSystem {
           slot->close();
           return {nullptr, EISDIR};
         }
+        slot->note_kind(info);
         note_if_standard_output(info);
       }
       return {slot, 0};

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/file.h"
 #include "platform/file_storage.h"
@@ -17,6 +18,40 @@ int last_error() {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 using Win32Path = SystemPath<MAX_PATH>;
+
+// What tells a disk file from every other: its volume and its id there. FileIdInfo holds the
+// 128-bit ids that ReFS needs; where a file system has none, the 64-bit index that
+// GetFileInformationByHandle gives stands in.
+bool identify(HANDLE file, FILE_ID_INFO& identity) {
+  if (::GetFileInformationByHandleEx(file, FileIdInfo, &identity, sizeof identity)) return true;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  const std::uint64_t index = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+  identity = {};
+  identity.VolumeSerialNumber = info.dwVolumeSerialNumber;
+  std::memcpy(identity.FileId.Identifier, &index, sizeof index);
+  return true;
+}
+
+// Whether two handles of disk files reach the one file. Under Wine a handle inherited from a
+// Unix descriptor (standard output that a Linux shell redirected) names no volume: its
+// FileIdInfo says volume 0, though its id is the file's own. There the id decides, with the
+// length, which two handles of one file always show alike.
+bool same_file(HANDLE ours, HANDLE theirs) {
+  FILE_ID_INFO a{};
+  FILE_ID_INFO b{};
+  if (!identify(ours, a) || !identify(theirs, b) ||
+      std::memcmp(&a.FileId, &b.FileId, sizeof a.FileId) != 0) {
+    return false;
+  }
+  if (a.VolumeSerialNumber != 0 && b.VolumeSerialNumber != 0) {
+    return a.VolumeSerialNumber == b.VolumeSerialNumber;
+  }
+  LARGE_INTEGER our_length{};
+  LARGE_INTEGER their_length{};
+  return ::GetFileSizeEx(ours, &our_length) && ::GetFileSizeEx(theirs, &their_length) &&
+         our_length.QuadPart == their_length.QuadPart;
+}
 
 // The offset of a positioned ReadFile or WriteFile, split as the call takes it.
 OVERLAPPED at_offset(std::uint64_t offset) {
@@ -97,6 +132,13 @@ class Win32File final : public File {
     return 0;
   }
 
+  // Only a disk file is flushed: the null device and a pipe keep nothing to flush, and
+  // FlushFileBuffers refuses the one and waits for the other's reader.
+  int flush() override {
+    if (::GetFileType(handle_) != FILE_TYPE_DISK) return 0;
+    return ::FlushFileBuffers(handle_) ? 0 : last_error();
+  }
+
   int close() override {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
@@ -151,20 +193,14 @@ class Win32FileSystem final : public FileSystem {
     return {slot, 0};
   }
 
-  // The same volume and the same file index as standard output, which is a disk file.
+  // Standard output is a disk file, and the same file, however its handle came.
   void note_if_standard_output(HANDLE file) {
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (opened_standard_output_ || output == INVALID_HANDLE_VALUE || output == nullptr ||
         ::GetFileType(output) != FILE_TYPE_DISK || ::GetFileType(file) != FILE_TYPE_DISK) {
       return;
     }
-    BY_HANDLE_FILE_INFORMATION ours{};
-    BY_HANDLE_FILE_INFORMATION theirs{};
-    opened_standard_output_ = ::GetFileInformationByHandle(file, &ours) &&
-                              ::GetFileInformationByHandle(output, &theirs) &&
-                              ours.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
-                              ours.nFileIndexHigh == theirs.nFileIndexHigh &&
-                              ours.nFileIndexLow == theirs.nFileIndexLow;
+    opened_standard_output_ = same_file(file, output);
   }
 
   FileSlots<Win32File> slots_;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -322,6 +324,83 @@ TEST_P(Run, OutputToAFileHoldsTheMessageLineAlone) {
   }
 }
 
+// Standard output redirected into the list or the page: the message or the report would land
+// in the file. Nothing is written to standard output then, whichever way the handle came; the
+// status still tells the outcome. A list too short for a page leaves the page out of the run,
+// and output into a file of its name is output into a file like any other.
+TEST_P(Run, StandardOutputThatIsTheListOrThePageGetsNothing) {
+  const std::string old_page = "an older page";
+  struct List {
+    std::string name;
+    std::string bytes;
+    int status;
+    std::string entries;  // the page's, followed by the footer when the status is 0
+  };
+  const std::vector<List> lists{
+      {"good", "a.gif\r\nb.gif\r\nc.gif\r\n", 0, blocks({"a.gif", "b.gif", "c.gif"})},
+      {"short", "a", 0, ""},
+      {"failing", "a.gif\r\n   ", 62, plain("a.gif")},  // nothing but spaces where a name starts
+  };
+  struct Redirection {
+    std::string shell;       // as a shell writes it
+    std::string short_page;  // the page after a short list, the message in it
+    std::string held_page;   // the page as the redirection left it, when it goes to the page
+  };
+  const std::vector<Redirection> redirections{
+      {">> giffar.txt", old_page, ""},
+      {"> mygifs.htm", kNoFiles, ""},
+      // Over the first bytes of the older page, which are fewer.
+      {"1<> mygifs.htm", kNoFiles, old_page},
+      {">> mygifs.htm", old_page + kNoFiles, old_page},
+  };
+  // The tool started by a shell here, and pixpage.exe also by the Windows shell, which opens
+  // the file itself and hands the handle on.
+  using Way = std::function<std::vector<std::string>(const std::string& redirection)>;
+  std::vector<std::pair<std::string, Way>> ways{{"shell", [&](const std::string& redirection) {
+                                                   return in_shell("\"$@\" " + redirection +
+                                                                   "; echo $?");
+                                                 }}};
+  if (GetParam().windows) {
+    std::string windows_path = "Z:" + GetParam().command.back();
+    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+    // What Wine's own programs say on standard error is no output of the tool.
+    ways.push_back({"cmd", [this, windows_path](const std::string& redirection) {
+                      return std::vector<std::string>{
+                          "/bin/sh", "-c",
+                          "\"$0\" cmd /c \"$1 " + redirection + "\" 2>/dev/null; echo $?",
+                          GetParam().command.front(), windows_path};
+                    }});
+  }
+  for (const auto& [way, command] : ways) {
+    for (const Redirection& r : redirections) {
+      // The Windows shell has no redirection for reading and writing.
+      if (way == "cmd" && r.shell.starts_with("1<>")) continue;
+      for (const List& list : lists) {
+        SCOPED_TRACE(way + ": " + r.shell + ", " + list.name + " list");
+        dir_.write("giffar.txt", list.bytes);
+        dir_.write("mygifs.htm", old_page);
+        const RunResult result = run_argv(command(r.shell));
+        const std::string page = dir_.read("mygifs.htm");
+        if (list.name == "short") {
+          EXPECT_EQ(result.output, "0\n");
+          EXPECT_EQ(page, r.short_page);
+        } else if (way == "cmd" && r.shell.ends_with("mygifs.htm")) {
+          // Wine's shell shares the file of a redirection for reading alone: the page opens
+          // for reading only, and its first block fails.
+          EXPECT_EQ(result.output, "75\n");
+          EXPECT_EQ(page, r.held_page);
+        } else if (list.status == 0) {
+          EXPECT_EQ(result.output, "0\n");
+          expect_page(list.entries);
+        } else {
+          EXPECT_EQ(result.output, std::to_string(list.status) + "\n");
+          EXPECT_EQ(page, list.entries);
+        }
+      }
+    }
+  }
+}
+
 // Files the tool opens must not take the place of a closed standard handle, or the message
 // line would land in the page.
 TEST_P(Run, ClosedStandardHandlesLeaveThePageIntact) {
@@ -333,6 +412,16 @@ TEST_P(Run, ClosedStandardHandlesLeaveThePageIntact) {
     EXPECT_EQ(result.output, "");
     expect_page(plain("a.gif"));
   }
+}
+
+// The null device as the page takes every block and keeps nothing to flush: the run ends as
+// usual.
+TEST_P(Run, PageThatIsTheNullDeviceIsWrittenAndNotFlushed) {
+  std::filesystem::create_symlink("/dev/null", dir_.path() / "mygifs.htm");
+  const RunResult result = run("a.gif\r\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.output, kPageWritten);
+  EXPECT_EQ(std::filesystem::read_symlink(dir_.path() / "mygifs.htm"), "/dev/null");
 }
 
 // A directory in place of the list is no list: the run ends before the page is touched.

@@ -1,10 +1,12 @@
 // What the built tool asks of the system, seen through strace: the list read in blocks of 512
-// bytes, one positioned write per block of the page, and a page never touched for a short list.
+// bytes, one positioned write per block of the page, the page flushed to its device before the
+// message (a device as the page is not), and a page never touched for a short list.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -146,7 +148,13 @@ TEST_F(SystemCalls, ListInBlocksOf512AndOnePositionedWritePerBlock) {
   std::vector<long long> list_reads;
   std::vector<SystemCall> page_writes;
   std::vector<SystemCall> output_writes;
-  for (const SystemCall& call : calls) {
+  // Where in the run the page's last write, its flush, the message and its close stand.
+  std::vector<std::size_t> page_flushes;
+  std::size_t last_page_write = 0;
+  std::size_t message = 0;
+  std::size_t page_close = 0;
+  for (std::size_t at = 0; at < calls.size(); ++at) {
+    const SystemCall& call = calls[at];
     if (call.on("giffar.txt")) {
       if (call.name == "read") {
         ASSERT_EQ(call.args.size(), 3u) << call.line;
@@ -158,13 +166,17 @@ TEST_F(SystemCalls, ListInBlocksOf512AndOnePositionedWritePerBlock) {
           << call.line;
     }
     if (call.on("mygifs.htm")) {
-      if (call.name == "pwrite64") page_writes.push_back(call);
-      EXPECT_TRUE(call.name == "pwrite64" || call.name == "close" || call.name == "ftruncate" ||
-                  call.name.find("stat") != std::string::npos)
+      if (call.name == "pwrite64") page_writes.push_back(call), last_page_write = at;
+      if (call.name == "fdatasync") page_flushes.push_back(at);
+      if (call.name == "close") page_close = at;
+      EXPECT_TRUE(call.name == "pwrite64" || call.name == "fdatasync" || call.name == "close" ||
+                  call.name == "ftruncate" || call.name.find("stat") != std::string::npos)
           << call.line;
     }
-    if ((call.name == "write" || call.name == "writev") && call.args[0].rfind("1<", 0) == 0)
+    if ((call.name == "write" || call.name == "writev") && call.args[0].rfind("1<", 0) == 0) {
       output_writes.push_back(call);
+      message = at;
+    }
   }
   EXPECT_EQ(list_reads, (std::vector<long long>{512, 512, 276, 0}));
 
@@ -180,6 +192,22 @@ TEST_F(SystemCalls, ListInBlocksOf512AndOnePositionedWritePerBlock) {
 
   ASSERT_EQ(output_writes.size(), 1u);  // the message line in one piece
   EXPECT_EQ(output_writes[0].result, 57);
+
+  // The whole page is on the disk before the message says it can be viewed.
+  ASSERT_EQ(page_flushes.size(), 1u);
+  EXPECT_LT(last_page_write, page_flushes[0]);
+  EXPECT_LT(page_flushes[0], message);
+  EXPECT_LT(message, page_close);
+}
+
+// A page that is a device keeps nothing to flush: the null device takes the blocks and the run
+// ends as usual, without a flush.
+TEST_F(SystemCalls, PageThatIsADeviceIsNotFlushed) {
+  std::filesystem::create_symlink("/dev/null", dir_.path() / "mygifs.htm");
+  for (const SystemCall& call : run_traced("a.gif\r\n")) {
+    EXPECT_TRUE(call.name.find("sync") == std::string::npos) << call.line;
+  }
+  EXPECT_EQ(std::filesystem::read_symlink(dir_.path() / "mygifs.htm"), "/dev/null");
 }
 
 TEST_F(SystemCalls, ShortListNeverReachesThePage) {

@@ -52,48 +52,50 @@ enum class PageOpen { kFails, kFallsBack, kCreates };
 struct CodeClass {
   int code;
   PageOpen page_open;
-  int open_list, open_page, create_page, seek, read, write, close;
+  int open_list, open_page, create_page, seek, read, write, flush, close;
 };
 
 #if defined(_WIN32)
 // GetLastError codes, by their documented values.
 const std::vector<CodeClass> kClasses{
-    {2, PageOpen::kCreates, 53, 0, 75, 63, 75, 75, 75},      // file not found
-    {3, PageOpen::kFails, 76, 76, 76, 63, 75, 75, 75},       // path not found
-    {5, PageOpen::kFallsBack, 75, 75, 75, 63, 75, 75, 75},   // access denied
-    {32, PageOpen::kFallsBack, 70, 70, 70, 63, 70, 70, 70},  // sharing violation
-    {33, PageOpen::kFallsBack, 70, 70, 70, 63, 70, 70, 70},  // lock violation
-    {112, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 75},     // disk full
-    {82, PageOpen::kFails, 53, 75, 67, 63, 75, 75, 75},      // cannot make the entry
-    {39, PageOpen::kFails, 53, 75, 75, 63, 75, 61, 75},      // handle disk full
-    {4, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},       // too many open files
-    {19, PageOpen::kFails, 70, 70, 70, 70, 70, 70, 70},      // write-protected
-    {20, PageOpen::kFails, 68, 68, 68, 68, 68, 68, 68},      // unknown unit
-    {21, PageOpen::kFails, 71, 71, 71, 71, 71, 71, 71},      // not ready
-    {26, PageOpen::kFails, 72, 72, 72, 72, 72, 72, 72},      // unknown media type
-    {29, PageOpen::kFails, 25, 25, 25, 25, 25, 25, 25},      // write fault
-    {23, PageOpen::kFails, 57, 57, 57, 57, 57, 57, 57},      // CRC error
-    {31, PageOpen::kFails, 57, 57, 57, 57, 57, 57, 57},      // general failure
-    {8, PageOpen::kFails, 7, 7, 7, 63, 75, 75, 75},          // not enough memory
-    {6, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},       // invalid handle
+    {2, PageOpen::kCreates, 53, 0, 75, 63, 75, 75, 75, 75},      // file not found
+    {3, PageOpen::kFails, 76, 76, 76, 63, 75, 75, 75, 75},       // path not found
+    {5, PageOpen::kFallsBack, 75, 75, 75, 63, 75, 75, 75, 75},   // access denied
+    {32, PageOpen::kFallsBack, 70, 70, 70, 63, 70, 70, 75, 70},  // sharing violation
+    {33, PageOpen::kFallsBack, 70, 70, 70, 63, 70, 70, 75, 70},  // lock violation
+    {112, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 61, 75},     // disk full
+    {82, PageOpen::kFails, 53, 75, 67, 63, 75, 75, 75, 75},      // cannot make the entry
+    {39, PageOpen::kFails, 53, 75, 75, 63, 75, 61, 61, 75},      // handle disk full
+    {4, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},       // too many open files
+    {19, PageOpen::kFails, 70, 70, 70, 70, 70, 70, 70, 70},      // write-protected
+    {20, PageOpen::kFails, 68, 68, 68, 68, 68, 68, 68, 68},      // unknown unit
+    {21, PageOpen::kFails, 71, 71, 71, 71, 71, 71, 71, 71},      // not ready
+    {26, PageOpen::kFails, 72, 72, 72, 72, 72, 72, 72, 72},      // unknown media type
+    {29, PageOpen::kFails, 25, 25, 25, 25, 25, 25, 25, 25},      // write fault
+    {23, PageOpen::kFails, 57, 57, 57, 57, 57, 57, 57, 57},      // CRC error
+    {31, PageOpen::kFails, 57, 57, 57, 57, 57, 57, 57, 57},      // general failure
+    {8, PageOpen::kFails, 7, 7, 7, 63, 75, 75, 75, 75},          // not enough memory
+    {6, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},       // invalid handle
 };
 #else
 const std::vector<CodeClass> kClasses{
-    {ENOENT, PageOpen::kCreates, 53, 0, 75, 63, 75, 75, 75},
-    {ENOTDIR, PageOpen::kFails, 76, 76, 76, 63, 75, 75, 75},
-    {EACCES, PageOpen::kFallsBack, 75, 75, 75, 63, 75, 75, 75},
-    {ETXTBSY, PageOpen::kFails, 70, 70, 70, 63, 70, 70, 70},
-    {EISDIR, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},
-    {ENOSPC, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 75},
-    {EMFILE, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},
-    {EROFS, PageOpen::kFails, 70, 70, 70, 70, 70, 70, 70},
-    {ENXIO, PageOpen::kFails, 68, 68, 68, 68, 68, 68, 68},
-    {ENOMEDIUM, PageOpen::kFails, 71, 71, 71, 71, 71, 71, 71},
-    {EMEDIUMTYPE, PageOpen::kFails, 72, 72, 72, 72, 72, 72, 72},
-    {EIO, PageOpen::kFails, 57, 57, 57, 57, 57, 25, 57},
-    {ESPIPE, PageOpen::kFails, 53, 75, 75, 63, 75, 63, 75},
-    {ENOMEM, PageOpen::kFails, 7, 7, 7, 63, 75, 75, 75},
-    {EBADF, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75},
+    {ENOENT, PageOpen::kCreates, 53, 0, 75, 63, 75, 75, 75, 75},
+    {ENOTDIR, PageOpen::kFails, 76, 76, 76, 63, 75, 75, 75, 75},
+    {EACCES, PageOpen::kFallsBack, 75, 75, 75, 63, 75, 75, 75, 75},
+    {ETXTBSY, PageOpen::kFails, 70, 70, 70, 63, 70, 70, 75, 70},
+    {EISDIR, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},
+    {ENOSPC, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 61, 75},
+    {EDQUOT, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 61, 75},
+    {EMFILE, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},
+    {EROFS, PageOpen::kFails, 70, 70, 70, 70, 70, 70, 75, 70},
+    {ENXIO, PageOpen::kFails, 68, 68, 68, 68, 68, 68, 68, 68},
+    {ENOMEDIUM, PageOpen::kFails, 71, 71, 71, 71, 71, 71, 71, 71},
+    {EMEDIUMTYPE, PageOpen::kFails, 72, 72, 72, 72, 72, 72, 72, 72},
+    {EIO, PageOpen::kFails, 57, 57, 57, 57, 57, 25, 57, 57},
+    {ESPIPE, PageOpen::kFails, 53, 75, 75, 63, 75, 63, 75, 75},
+    {EINVAL, PageOpen::kFails, 53, 75, 75, 63, 75, 63, 75, 75},
+    {ENOMEM, PageOpen::kFails, 7, 7, 7, 63, 75, 75, 75, 75},
+    {EBADF, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},
 };
 #endif
 
@@ -102,6 +104,7 @@ struct Expected {
   std::optional<int> step;     // the location's second half, where the call tells it
   std::size_t blocks_written;  // entry blocks (and the footer as the last) in the page
   bool page_opened;
+  bool message_shown;  // the page flushed, the closing message shown
 };
 
 bool is_page(const LoggedCall& record) {
@@ -168,11 +171,15 @@ Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeC
       e.number = c.write;
       e.step = writes_before == kNames.size() ? 0x70 : 0x60;
       break;
+    case Call::kFlush:
+      e.number = c.flush, e.step = 0x80;
+      break;
     case Call::kClose:
       e.number = c.close, e.step = is_page(call) ? 0x80 : 0x90;
+      e.message_shown = true;
       break;
   }
-  if (e.number == 0) e.blocks_written = kNames.size() + 1;
+  if (e.number == 0) e.blocks_written = kNames.size() + 1, e.message_shown = true;
   return e;
 }
 
@@ -253,12 +260,11 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           } else {
             EXPECT_EQ(page_of(files), page_exists ? kOldPage : "<no page>");
           }
-          // The closing message comes after the footer, before the files are closed; a failed
-          // run holds the console for its report and releases the terminal's input before its
-          // prompt; the screen is handed back at the end of every run.
-          EXPECT_EQ(result.console,
-                    std::string{e.blocks_written > kNames.size() ? kClosingLine : ""} +
-                        (e.number != 0 ? "[hold][input]" : "") + "[restore]");
+          // The closing message comes after the footer and its flush, before the files are
+          // closed; a failed run holds the console for its report and releases the terminal's
+          // input before its prompt; the screen is handed back at the end of every run.
+          EXPECT_EQ(result.console, std::string{e.message_shown ? kClosingLine : ""} +
+                                        (e.number != 0 ? "[hold][input]" : "") + "[restore]");
           EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
           EXPECT_EQ(files.open_files, 0);
         }

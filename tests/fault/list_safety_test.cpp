@@ -1,7 +1,7 @@
 // The list is never changed, whatever the page's name leads to: another view of the list's file
 // through a second mount, or a name that another process keeps switching between a plain file
-// and a link to the list while the run opens it. Nor do the list and the page take what is
-// written to standard output when it is one of them.
+// and a link to the list while the run opens it. (Standard output that is the list or the page
+// is in the end-to-end table, run against each build.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "fault/fault_env.h"
-#include "support/page_blocks.h"
 #include "support/run_binary.h"
 
 namespace pixpage::testing {
@@ -93,48 +92,6 @@ TEST(ListSafety, PageSwitchedToALinkToTheListDuringTheOpenIsRefused) {
   swapper.join();
   RecordProperty("written", written);
   RecordProperty("refused", refused);
-}
-
-// Standard output redirected into the page or the list: the message and the report would land
-// in the file. Nothing is written to standard output then; the status still tells the outcome.
-TEST(ListSafety, StandardOutputThatIsThePageOrTheListGetsNothing) {
-  const std::string entries = entry_block("a.gif") + entry_block("b.gif") + entry_block("c.gif");
-  const std::string footer = footer_block({2001, 3, 5});  // of any day: only its length counts
-  const std::string failing = "a.gif\r\n   ";  // nothing but spaces where a name should start
-  struct Case {
-    std::string redirection;
-    std::string list;
-    std::string old_page;
-    int status;
-    std::string page_entries;  // and the footer when the status is 0
-  };
-  const std::vector<Case> cases{
-      {"> mygifs.htm", kList, "an older page", 0, entries},
-      {">> mygifs.htm", kList, "an older page", 0, entries},
-      {"1<> mygifs.htm", kList, "an older page", 0, entries},
-      {">> giffar.txt", kList, "an older page", 0, entries},
-      {"> mygifs.htm", failing, "an older page", 62, entry_block("a.gif")},
-      {">> giffar.txt", failing, "an older page", 62, entry_block("a.gif")},
-      {">> giffar.txt", "a", "an older page", 0, "an older page"},  // the list is too short
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.redirection + " with a list of " + std::to_string(c.list.size()) + " bytes");
-    TempDir dir;
-    dir.write("giffar.txt", c.list);
-    dir.write("mygifs.htm", c.old_page);
-    const RunResult result =
-        run_in(dir.path(),
-               {"/bin/sh", "-c", "\"$1\" " + c.redirection + "; echo $?", "sh", PIXPAGE_BINARY});
-    EXPECT_EQ(result.output, std::to_string(c.status) + "\n");
-    EXPECT_EQ(dir.read("giffar.txt"), c.list);
-    const std::string page = dir.read("mygifs.htm");
-    if (c.status == 0 && c.page_entries != c.old_page) {
-      EXPECT_EQ(page.substr(0, c.page_entries.size()), c.page_entries);
-      EXPECT_EQ(page.size(), c.page_entries.size() + footer.size());
-    } else {
-      EXPECT_EQ(page, c.page_entries);
-    }
-  }
 }
 
 }  // namespace

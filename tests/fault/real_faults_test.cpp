@@ -323,6 +323,89 @@ TEST(RealFaults, InjectedDeviceErrors) {
   }
 }
 
+// The page is handed to its device before the message says that it can be viewed. A flush the
+// device fails, or that finds no room, is a report at the closing of the page, never the
+// message; the page holds every block, the footer too.
+TEST(RealFaults, FailedFlushIsAReportWithEveryBlockOnThePage) {
+  const auto strace = find_program("strace");
+  if (!strace) GTEST_SKIP() << "strace is not installed";
+  const std::string entries = block("a.gif") + block("b.gif") + block("c.gif");
+  const std::string footer = footer_block({2001, 3, 5});  // of any day: only its length counts
+  struct Injection {
+    std::string error;
+    std::string text;
+    int status;
+  };
+  const std::vector<Injection> injections{
+      {"EIO", "Device I/O error", 57},
+      {"ENOSPC", "Disk full", 61},
+      {"EDQUOT", "Disk full", 61},
+      {"EINVAL", "Path/File access error", 75},
+  };
+  for (const Injection& i : injections) {
+    SCOPED_TRACE(i.error);
+    TempDir dir;
+    dir.write("giffar.txt", kList);
+    dir.write("mygifs.htm", kOldPage);
+    const RunResult result =
+        run_injected(dir, *strace, "mygifs.htm", "fdatasync", "error=" + i.error);
+    EXPECT_EQ(result.output, report(i.text, "0080"));
+    EXPECT_EQ(result.exit_status, i.status);
+    const std::string page = dir.read("mygifs.htm");
+    EXPECT_EQ(page.substr(0, entries.size()), entries);
+    EXPECT_EQ(page.size(), entries.size() + footer.size());
+    EXPECT_EQ(dir.read("giffar.txt"), kList);
+  }
+}
+
+// A disk whose writes the system takes into its cache and then cannot store: an ext2 image in a
+// tmpfs that is full by the time the page is written back, as on a thin volume or an image
+// whose host disk has filled. The run must not say that the page can be viewed; mounted again,
+// the image shows that the page indeed never reached it.
+TEST(RealFaults, WriteBackThatFindsNoRoomIsAReport) {
+  if (!is_root() || private_mount_prefix().empty()) {
+    GTEST_SKIP() << "needs root to mount a file system image through a loop device";
+  }
+  for (const char* tool : {"mkfs.ext2", "truncate", "dd"}) {
+    if (!find_program(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  TempDir dir;
+  std::string list;
+  std::string full;
+  for (int i = 0; i < 1400; ++i) {  // a page of 1.7 MB
+    const std::string name = std::to_string(10000 + i) + std::string(300, 'x') + ".gif";
+    list += name + "\r\n";
+    full += block(name);
+  }
+  dir.write("giffar.txt", list);
+  for (const char* sub : {"host", "disk", "out"}) fs::create_directory(dir.path() / sub);
+  // The list lies outside the image; the image's host fills before the run. The mounts and
+  // their loop devices go with the private mount namespace, whatever happens.
+  const RunResult result = run_privately(
+      dir,
+      "mount -t tmpfs -o size=6m tmpfs host || exit 99\n"
+      "truncate -s 64M host/disk.img && mkfs.ext2 -q -F host/disk.img || exit 98\n"
+      "mount -t ext2 -o loop host/disk.img disk || exit 99\n"
+      "ln -s ../giffar.txt disk/giffar.txt && sync -f disk || exit 98\n"
+      "dd if=/dev/zero of=host/fill bs=64k 2>/dev/null\n"
+      "(cd disk && exec \"$1\"); s=$?\n"
+      "umount disk && rm host/fill && mount -t ext2 -o loop,ro host/disk.img disk || exit 97\n"
+      "cp disk/mygifs.htm out/; umount disk; exit $s\n");
+  if (result.exit_status == 99) GTEST_SKIP() << "no loop device or ext2 here: " << result.output;
+  ASSERT_NE(result.exit_status, 98) << result.output;
+  ASSERT_NE(result.exit_status, 97) << "the image could not be mounted again: " << result.output;
+  // The system says which: the device's I/O error, or the room it did not find.
+  if (result.exit_status == 57) {
+    EXPECT_EQ(result.output, report("Device I/O error", "0080"));
+  } else {
+    EXPECT_EQ(result.exit_status, 61);
+    EXPECT_EQ(result.output, report("Disk full", "0080"));
+  }
+  const std::string page = page_or_none(dir.path() / "out" / "mygifs.htm");
+  EXPECT_NE(page.substr(0, full.size()), full) << "the page reached the disk after all";
+  EXPECT_EQ(dir.read("giffar.txt"), list);
+}
+
 // Neither an interrupted call nor a write that stores part of a block is a failure: the call is
 // made again, and the write goes on with the rest of the block where the stored part ended.
 TEST(RealFaults, InterruptedCallsAndShortWritesCarryOn) {

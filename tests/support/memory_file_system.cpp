@@ -70,6 +70,10 @@ int MemoryFile::truncate() {
   return 0;
 }
 
+int MemoryFile::flush() {
+  return owner_.next_fault(Call::kFlush, path_);
+}
+
 int MemoryFile::close() {
   if (open_) --owner_.open_files;
   open_ = false;

@@ -15,7 +15,17 @@
 
 namespace pixpage::testing {
 
-enum class Call { kCheckDirectory, kOpen, kCreate, kRead, kSeek, kWrite, kTruncate, kClose };
+enum class Call {
+  kCheckDirectory,
+  kOpen,
+  kCreate,
+  kRead,
+  kSeek,
+  kWrite,
+  kTruncate,
+  kFlush,
+  kClose
+};
 
 struct MemoryEntry {
   std::string bytes;
@@ -47,6 +57,7 @@ class MemoryFile final : public platform::File {
   platform::IoResult seek(std::int64_t offset, platform::Whence whence) override;
   platform::IoResult write_at(std::string_view data, std::int64_t offset) override;
   int truncate() override;
+  int flush() override;
   int close() override;
 
   bool is_open() const { return open_; }

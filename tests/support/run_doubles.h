@@ -4,6 +4,7 @@
 // process throws to come back to the test where the program would have ended.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,13 +15,15 @@
 
 namespace pixpage::testing {
 
+// Always the same day, or none: a clock that the system cannot turn into a date.
 class FixedClock final : public platform::Clock {
  public:
   explicit FixedClock(platform::Date day) : day_(day) {}
-  platform::Date today() override { return day_; }
+  explicit FixedClock(std::nullopt_t) {}
+  std::optional<platform::Date> today() override { return day_; }
 
  private:
-  platform::Date day_;
+  std::optional<platform::Date> day_;
 };
 
 // Appends each line to `log` followed by "\n", each colour change as "[colour N]", the hold
