@@ -363,8 +363,9 @@ TEST(RealFaults, FailedFlushIsAReportWithEveryBlockOnThePage) {
 // whose host disk has filled. The run must not say that the page can be viewed; mounted again,
 // the image shows that the page indeed never reached it.
 TEST(RealFaults, WriteBackThatFindsNoRoomIsAReport) {
-  if (!is_root() || private_mount_prefix().empty()) {
-    GTEST_SKIP() << "needs root to mount a file system image through a loop device";
+  if (!is_root()) GTEST_SKIP() << "needs root to mount a file system image through a loop device";
+  if (private_mount_prefix().empty()) {
+    GTEST_SKIP() << "needs a private mount namespace: " << private_mount_refusal();
   }
   for (const char* tool : {"mkfs.ext2", "truncate", "dd"}) {
     if (!find_program(tool)) GTEST_SKIP() << tool << " is not installed";
