@@ -12,30 +12,30 @@ namespace {
 
 // The screen and the system settings back as the run found them, after a good run or a failed
 // one.
-void hand_back(const ProgramSeams& seams) {
-  seams.screen.restore();
-  seams.settings.put_back();
+void hand_back(const RunPlatform& platform) {
+  platform.screen.restore();
+  platform.settings.put_back();
 }
 
 // The end of a failed run, registered for as long as the run goes on.
 class RunEnd final : public FailureHandler {
  public:
-  RunEnd(const ProgramSeams& seams, FunctionRef<void(std::string_view)> output, Console& console,
+  RunEnd(const RunPlatform& platform, FunctionRef<void(std::string_view)> output, Console& console,
          Driver& driver)
-      : seams_(seams), output_(output), console_(console), driver_(driver) {}
+      : platform_(platform), output_(output), console_(console), driver_(driver) {}
 
   void end_run(const Failure& failure) override {
     const int status = end_failed_run(
         failure,
-        {output_, seams_.flags, seams_.keyboard, [this] { console_.hold(); },
-         [this] { driver_.close_after_failure(); }, [this] { seams_.screen.release_input(); }});
-    hand_back(seams_);
-    seams_.end_process(status);
+        {output_, platform_.flags, platform_.keyboard, [this] { console_.hold(); },
+         [this] { driver_.close_after_failure(); }, [this] { platform_.screen.release_input(); }});
+    hand_back(platform_);
+    platform_.end_process(status);
     std::abort();  // an end_process that returns has left nothing to go back to
   }
 
  private:
-  const ProgramSeams& seams_;
+  const RunPlatform& platform_;
   FunctionRef<void(std::string_view)> output_;
   // Where the message lines go, and so the report.
   Console& console_;
@@ -54,21 +54,21 @@ void run_startup_checks(platform::SystemSettings& settings) {
 
 }  // namespace
 
-int run_program(const ProgramSeams& seams) {
+int run_program(const RunPlatform& platform) {
   // Standard output that is the list or the page would take the message or the report into
   // that file; it gets nothing then, and the exit status alone tells the outcome.
-  const auto output = [&seams](std::string_view bytes) {
-    if (!seams.files.opened_standard_output()) seams.output(bytes);
+  const auto output = [&platform](std::string_view bytes) {
+    if (!platform.files.opened_standard_output()) platform.output(bytes);
   };
   RedirectedConsole redirected(output);
-  Console& console = seams.flags.output_is_console ? seams.screen : redirected;
-  Driver driver(seams.files, seams.clock, console);
-  RunEnd end(seams, output, console, driver);
+  Console& console = platform.flags.output_is_console ? platform.screen : redirected;
+  Driver driver(platform.files, platform.clock, console);
+  RunEnd end(platform, output, console, driver);
   const FailureHandlerScope handling(end);
-  run_startup_checks(seams.settings);
+  run_startup_checks(platform.settings);
   console.start();
   driver.run();
-  hand_back(seams);
+  hand_back(platform);
   return kExitSuccess;
 }
 

@@ -1,5 +1,5 @@
-// The program from its start-up checks to its exit status, over the platform it is handed:
-// main passes the real one, the in-process tests their doubles.
+// The program from its start-up checks to its exit status, over the platform it is given: main
+// passes the real one, the in-process tests their doubles.
 #pragma once
 
 #include <string_view>
@@ -14,7 +14,8 @@
 
 namespace pixpage {
 
-struct ProgramSeams {
+// The system as a run sees it.
+struct RunPlatform {
   platform::FileSystem& files;
   platform::Clock& clock;
   platform::ConsoleFlags flags;
@@ -36,6 +37,6 @@ struct ProgramSeams {
 // registered here: the report, the open files closed, the return prompt when both standard
 // streams are the console, the screen handed back, and end_process with the failure's status.
 // Nothing here takes memory from the heap.
-int run_program(const ProgramSeams& seams);
+int run_program(const RunPlatform& platform);
 
 }  // namespace pixpage

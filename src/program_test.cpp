@@ -55,8 +55,9 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
     if (c.list_exists) files.files["giffar.txt"].bytes = "a.gif\r\n";
     FixedClock clock({2001, 3, 5});
     std::string log;
+    // Every part of the platform writes into one log, to show the order.
     RecordingConsole screen(log);
-    RecordingKeyboard keyboard(log);  // every seam writes into one log, to show the order
+    RecordingKeyboard keyboard(log);
     RecordingSettings settings(log);
     const auto output = [&](std::string_view bytes) { log += bytes; };
     const auto end_process = [&](int status) {
