@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/keyboard.h"
-#include "platform/terminal_modes.h"
+#include "platform/terminal_modes_posix.h"
 
 namespace pixpage::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/process.h"
-#include "platform/write_all.h"
+#include "platform/write_all_posix.h"
 
 namespace pixpage::platform {
 namespace {

@@ -26,8 +26,9 @@ struct ScreenStart {
   std::optional<CursorReport> cursor;
 };
 
-// Several runs may share one terminal; one at a time holds it (platform/terminal_lock.h on
-// POSIX), and only the holder asks it a question or writes to its screen.
+// Several runs may share one terminal; one at a time holds it (on POSIX by the lock of
+// platform/terminal_lock_posix.h), and only the holder asks it a question or writes to its
+// screen.
 class Terminal {
  public:
   virtual ~Terminal() = default;

@@ -1,3 +1,5 @@
+#include "platform/terminal_lock_posix.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -5,8 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/terminal_lock.h"
-#include "platform/terminal_signals.h"
+#include "platform/terminal_signals_posix.h"
 
 namespace pixpage::platform {
 

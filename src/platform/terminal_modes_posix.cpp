@@ -1,7 +1,8 @@
-#include "platform/signals_blocked.h"
-#include "platform/terminal_lock.h"
-#include "platform/terminal_modes.h"
-#include "platform/terminal_signals.h"
+#include "platform/terminal_modes_posix.h"
+
+#include "platform/signals_blocked_posix.h"
+#include "platform/terminal_lock_posix.h"
+#include "platform/terminal_signals_posix.h"
 
 namespace pixpage::platform {
 

@@ -13,11 +13,11 @@
 
 #include "platform/ansi_sequences.h"
 #include "platform/process.h"
-#include "platform/signals_blocked.h"
+#include "platform/signals_blocked_posix.h"
 #include "platform/terminal.h"
-#include "platform/terminal_lock.h"
-#include "platform/terminal_modes.h"
-#include "platform/write_all.h"
+#include "platform/terminal_lock_posix.h"
+#include "platform/terminal_modes_posix.h"
+#include "platform/write_all_posix.h"
 
 namespace pixpage::platform {
 namespace {

@@ -6,14 +6,15 @@
 //   The handlers        an end, a stop, a continue.
 //   Catching            the handlers go in when the first record is made and out with the last.
 //   The lock, the modes the records, as the terminal lock and the terminal modes keep them.
+#include "platform/terminal_signals_posix.h"
+
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/signals_blocked.h"
-#include "platform/terminal_signals.h"
+#include "platform/signals_blocked_posix.h"
 
 namespace pixpage::platform::terminal_signals {
 namespace {

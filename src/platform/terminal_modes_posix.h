@@ -5,12 +5,13 @@
 
 namespace pixpage::platform {
 
-// While changed modes are in effect, no signal finds the terminal in them (terminal_signals.h):
-// a signal that ends the process puts the found modes back first, a stop puts them back for the
-// shell, and the continue sets the changed modes again. Modes change only while this run holds
-// the terminal lock, where there is one: applying them takes it first, and after a stop that
-// lost it to another run they stay as the shell left them until take_back(). One instance at a
-// time is recorded for the signals; an inner one only changes modes.
+// While changed modes are in effect, no signal finds the terminal in them
+// (terminal_signals_posix.h): a signal that ends the process puts the found modes back first, a
+// stop puts them back for the shell, and the continue sets the changed modes again. Modes change
+// only while this run holds the terminal lock, where there is one: applying them takes it first,
+// and after a stop that lost it to another run they stay as the shell left them until
+// take_back(). One instance at a time is recorded for the signals; an inner one only changes
+// modes.
 class TerminalModes {
  public:
   // Reads the modes of `fd`; saved() is null when `fd` is no terminal.

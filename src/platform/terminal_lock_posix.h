@@ -9,7 +9,8 @@ namespace pixpage::platform {
 // An advisory lock (flock) on the terminal's own device, opened anew by the path the system
 // gives for it: not /dev/tty, whose one inode stands for every terminal of the machine, and not
 // an inherited descriptor, which the runs share and which would make them all holders at once.
-// A stop gives the lock up and the continue takes it back if it is free (terminal_signals.h).
+// A stop gives the lock up and the continue takes it back if it is free
+// (terminal_signals_posix.h).
 class TerminalLock {
  public:
   // Opens the device of the terminal `fd` is. False when it has no path or cannot be opened:
