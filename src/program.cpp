@@ -10,11 +10,11 @@
 namespace pixpage {
 namespace {
 
-// The screen and the system settings back as the run found them, after a good run or a failed
-// one.
-void hand_back(const RunPlatform& platform) {
+// Restores the screen and the system settings as the run found them, after a good run or a
+// failed one.
+void restore(const RunPlatform& platform) {
   platform.screen.restore();
-  platform.settings.put_back();
+  platform.settings.restore();
 }
 
 // The end of a failed run, registered for as long as the run goes on.
@@ -28,8 +28,8 @@ class RunEnd final : public FailureHandler {
     const int status = end_failed_run(
         failure,
         {output_, platform_.flags, platform_.keyboard, [this] { console_.hold(); },
-         [this] { driver_.close_after_failure(); }, [this] { platform_.screen.release_input(); }});
-    hand_back(platform_);
+         [this] { driver_.close_after_failure(); }, [this] { platform_.screen.restore_input(); }});
+    restore(platform_);
     platform_.end_process(status);
     std::abort();  // an end_process that returns has left nothing to go back to
   }
@@ -68,7 +68,7 @@ int run_program(const RunPlatform& platform) {
   run_startup_checks(platform.settings);
   console.start();
   driver.run();
-  hand_back(platform);
+  restore(platform);
   return kExitSuccess;
 }
 

@@ -19,8 +19,8 @@ struct RunPlatform {
   platform::FileSystem& files;
   platform::Clock& clock;
   platform::ConsoleFlags flags;
-  // Where message lines go when standard output is the console; it is handed back when the
-  // run ends, either way.
+  // Where message lines go when standard output is the console; it is restored when the run
+  // ends, either way.
   Console& screen;
   // The key wait of the return prompt.
   platform::Keyboard& keyboard;
@@ -29,13 +29,13 @@ struct RunPlatform {
   FunctionRef<void(std::string_view)> output;
   // Ends the process with a status; does not return.
   FunctionRef<void(int)> end_process;
-  // Switched at start, put back at the end of every run, good or failed.
+  // Switched at start, restored at the end of every run, good or failed.
   platform::SystemSettings& settings;
 };
 
 // Runs the program. A good run returns its exit status; a failed one ends in the end of the run
 // registered here: the report, the open files closed, the return prompt when both standard
-// streams are the console, the screen handed back, and end_process with the failure's status.
+// streams are the console, the screen restored, and end_process with the failure's status.
 // Nothing here takes memory from the heap.
 int run_program(const RunPlatform& platform);
 

@@ -21,11 +21,12 @@ using testing::RecordingSettings;
 
 const std::string kClosing{kClosingMessage};
 const std::string kNotFound = "\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
-const std::string kPrompt = "[input]\r\nHit any key to return to system[key wait 250ms]\r\n";
+const std::string kPrompt =
+    "[restore input]\r\nHit any key to return to system[key wait 250ms]\r\n";
 
 // Message lines go to the screen when standard output is the console and through standard
-// output otherwise; a failed run reports, prompts when both streams are the console, hands the
-// screen back and only then ends the process with the failure's status.
+// output otherwise; a failed run reports, prompts when both streams are the console, restores
+// the screen and only then ends the process with the failure's status.
 TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
   struct Case {
     bool list_exists;
@@ -34,18 +35,24 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
     int status;
   };
   const std::vector<Case> cases{
-      {true, {true, true}, "[switch][colour 14]" + kClosing + "\n[colour 7][restore][put back]", 0},
+      {true,
+       {true, true},
+       "[switch][colour 14]" + kClosing + "\n[colour 7][restore][restore settings]",
+       0},
       {true,
        {false, true},
-       "[switch][colour 14]" + kClosing + "\n[colour 7][restore][put back]",
+       "[switch][colour 14]" + kClosing + "\n[colour 7][restore][restore settings]",
        0},
-      {true, {true, false}, "[switch]" + kClosing + "\r\n[restore][put back]", 0},
+      {true, {true, false}, "[switch]" + kClosing + "\r\n[restore][restore settings]", 0},
       {false,
        {true, true},
-       "[switch][hold]" + kNotFound + kPrompt + "[restore][put back][end 53]",
+       "[switch][hold]" + kNotFound + kPrompt + "[restore][restore settings][end 53]",
        53},
-      {false, {false, true}, "[switch][hold]" + kNotFound + "[restore][put back][end 53]", 53},
-      {false, {true, false}, "[switch]" + kNotFound + "[restore][put back][end 53]", 53},
+      {false,
+       {false, true},
+       "[switch][hold]" + kNotFound + "[restore][restore settings][end 53]",
+       53},
+      {false, {true, false}, "[switch]" + kNotFound + "[restore][restore settings][end 53]", 53},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()

@@ -21,7 +21,7 @@ int end_failed_run(const Failure& failure, const FailedRunEnd& end) {
   end.close_open_files();
   if (shows_return_prompt(failure, end.flags) && end.keyboard.can_wait()) {
     // Before the prompt is shown: what is typed while this waits was typed before it.
-    end.release_input();
+    end.restore_input();
     end.output(kLineEnd);
     end.output(*catalogue::lookup(catalogue::kHitAnyKey));
     end.keyboard.wait_for_key(kPromptPause);

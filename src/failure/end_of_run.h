@@ -36,9 +36,9 @@ struct FailedRunEnd {
   FunctionRef<void()> hold_console;
   // Closes whatever the run left open, keeping what was written and raising nothing.
   FunctionRef<void()> close_open_files;
-  // Ends whatever the console still waits for from the terminal (a late answer to a question
-  // of the start), so that the key wait reads keys alone.
-  FunctionRef<void()> release_input;
+  // Restores the console's input: ends whatever the console still waits for from the terminal
+  // (a late answer to a question of the start), so that the key wait reads keys alone.
+  FunctionRef<void()> restore_input;
 };
 
 // Prints the report, closes the open files, shows the return prompt and waits for a key when

@@ -22,9 +22,9 @@ int end_run(Events& events, const Failure& failure, platform::ConsoleFlags flags
             std::function<void()> close = nullptr, bool foreground = true) {
   testing::RecordingKeyboard keyboard(events.log, foreground);
   if (!close) close = [&] { events.log += "[close]"; };
-  return end_failed_run(failure,
-                        {[&](std::string_view bytes) { events.log += bytes; }, flags, keyboard,
-                         [&] { events.log += "[hold]"; }, close, [&] { events.log += "[input]"; }});
+  return end_failed_run(
+      failure, {[&](std::string_view bytes) { events.log += bytes; }, flags, keyboard,
+                [&] { events.log += "[hold]"; }, close, [&] { events.log += "[restore input]"; }});
 }
 
 // The console is held before the report, which may go to it.
@@ -32,7 +32,8 @@ const std::string kNotFound =
     "[hold]\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
 
 TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
-  const std::string prompt = "[input]\r\nHit any key to return to system[key wait 250ms]\r\n";
+  const std::string prompt =
+      "[restore input]\r\nHit any key to return to system[key wait 250ms]\r\n";
   struct Case {
     bool input_is_console;
     bool output_is_console;

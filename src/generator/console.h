@@ -24,12 +24,12 @@ class Console {
   // written in between), and shows its own colours. A console that shares nothing has nothing
   // to do.
   virtual void hold() {}
-  // Gives the device's input back before anything else reads it: an answer still awaited from
+  // Restores the device's input before anything else reads it: an answer still awaited from
   // start() is waited for within its bound and taken out of the input, so that the next read
   // gets keys alone. Safe to call more than once.
-  virtual void release_input() {}
-  // Hands the device back as it was found, as far as this console changed it; safe to call
-  // more than once. A console that changes nothing about its device has nothing to do.
+  virtual void restore_input() {}
+  // Restores the device as it was found, as far as this console changed it; safe to call more
+  // than once. A console that changes nothing about its device has nothing to do.
   virtual void restore() {}
 };
 

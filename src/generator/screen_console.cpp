@@ -57,7 +57,7 @@ void ScreenConsole::hold() {
 
 void ScreenConsole::restore() {
   show_own_colours();
-  terminal_.let_go();
+  terminal_.restore();
 }
 
 void ScreenConsole::show_own_colours() {

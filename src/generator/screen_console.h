@@ -1,5 +1,5 @@
 // Message lines on the terminal screen: the screen model drives the terminal's screen sink,
-// one flush per message line or colour change, and the terminal is handed back at the end.
+// one flush per message line or colour change, and the terminal is restored at the end.
 // Each line and colour change is made while the run holds the terminal, on the screen as the
 // terminal tells it then.
 #pragma once
@@ -37,11 +37,11 @@ class ScreenConsole final : public Console {
 
   void hold() override;
 
-  // The terminal is handed back, but the colours stay for what is still written.
-  void release_input() override { terminal_.hand_back(); }
+  // The terminal's input is restored, but the colours stay for what is still written.
+  void restore_input() override { terminal_.restore_input(); }
 
-  // Hands the terminal back with its own colours when this console changed them, and lets
-  // other runs have it. The scroll region is never left set, and the cursor stays where the
+  // Restores the terminal with its own colours when this console changed them, and lets other
+  // runs have it. The scroll region is never left set, and the cursor stays where the
   // last line end put it. Safe to call more than once; a later message line sets its colour
   // again.
   void restore() override;

@@ -25,8 +25,8 @@ class FakeTerminal final : public platform::Terminal {
   // What recheck() tells, once: the screen as it is by the time of the output.
   std::optional<platform::ScreenStart> changed;
   int holds = 0;
-  int hand_backs = 0;
-  int let_goes = 0;
+  int input_restores = 0;
+  int restores = 0;
 
   platform::ScreenStart start() override {
     ++starts;
@@ -40,8 +40,8 @@ class FakeTerminal final : public platform::Terminal {
     return std::exchange(changed, std::nullopt);
   }
   platform::ScreenSink& sink() override { return screen_; }
-  void hand_back() override { ++hand_backs; }
-  void let_go() override { ++let_goes; }
+  void restore_input() override { ++input_restores; }
+  void restore() override { ++restores; }
 };
 
 const std::string kClosing(kClosingMessage);
@@ -64,7 +64,7 @@ TEST(ScreenConsole, EachStepIsOneWriteAndTheEndResetsTheAttributes) {
     EXPECT_EQ(terminal.starts, 1);
     EXPECT_TRUE(terminal.writes.empty()) << "the start writes nothing";
     closing_run(console);
-    EXPECT_EQ(terminal.let_goes, 1) << "the end of the run lets the terminal go";
+    EXPECT_EQ(terminal.restores, 1) << "the end of the run restores the terminal";
   }
   EXPECT_EQ(terminal.starts, 1) << "the terminal is asked once";
   EXPECT_EQ(terminal.holds, 3) << "held for each step";
@@ -74,20 +74,20 @@ TEST(ScreenConsole, EachStepIsOneWriteAndTheEndResetsTheAttributes) {
                                       "\x1b[0m"}));
 }
 
-// Before the return prompt the terminal's input is given back, but the prompt still shows in
-// the run's colours; only the end of the run resets them.
-TEST(ScreenConsole, ReleasingTheInputKeepsTheColours) {
+// Before the return prompt the terminal's input is restored, but the prompt still shows in the
+// run's colours; only the end of the run resets them.
+TEST(ScreenConsole, RestoringTheInputKeepsTheColours) {
   FakeTerminal terminal;
   ScreenConsole console(terminal);
   console.set_colour(kYellow);
   console.write_line(kClosingMessage);
   const std::size_t writes = terminal.writes.size();
-  console.release_input();
-  EXPECT_EQ(terminal.hand_backs, 1);
-  EXPECT_EQ(terminal.let_goes, 0) << "the terminal stays held for the prompt";
-  EXPECT_EQ(terminal.writes.size(), writes) << "releasing the input wrote to the screen";
+  console.restore_input();
+  EXPECT_EQ(terminal.input_restores, 1);
+  EXPECT_EQ(terminal.restores, 0) << "the terminal stays held for the prompt";
+  EXPECT_EQ(terminal.writes.size(), writes) << "restoring the input wrote to the screen";
   console.restore();
-  EXPECT_EQ(terminal.let_goes, 1);
+  EXPECT_EQ(terminal.restores, 1);
   EXPECT_EQ(terminal.writes.back(), "\x1b[0m");
 }
 
@@ -204,7 +204,7 @@ TEST(ScreenConsole, RestoresOnlyWhatItChanged) {
   EXPECT_EQ(twice.writes,
             (std::vector<std::string>{"\x1b[0;93;40m", "\x1b[10;26Ha\x1b[11;1H", "\x1b[0m",
                                       "\x1b[0;93;40mb\x1b[12;1H", "\x1b[0m"}));
-  EXPECT_EQ(twice.let_goes, 3) << "each restore lets the terminal go";
+  EXPECT_EQ(twice.restores, 3) << "each restore of the console restores the terminal";
 }
 
 TEST(ScreenConsole, GeometryDefaults) {

@@ -19,7 +19,7 @@ constexpr std::chrono::milliseconds kSequenceWindow{40};
 
 // Raw input for as long as it lives: no line editing, no echo, no signal keys, no flow
 // control and no carriage-return translation; a read returns as soon as one byte is there.
-// The settings found are put back when it goes, or when a signal ends or stops the process.
+// The settings found are restored when it goes, or when a signal ends or stops the process.
 class RawInput {
  public:
   explicit RawInput(int fd) : modes_(fd) {

@@ -7,7 +7,7 @@
 
 namespace pixpage::platform {
 
-// Blocks `signals` for as long as it lives, and puts back the mask it found when it goes.
+// Blocks `signals` for as long as it lives, and restores the mask it found when it goes.
 class SignalsBlocked {
  public:
   explicit SignalsBlocked(const sigset_t& signals) { ::sigprocmask(SIG_BLOCK, &signals, &saved_); }

@@ -10,8 +10,8 @@ class SystemSettings {
   virtual ~SystemSettings() = default;
   // Saves the settings found and switches them for the run.
   virtual void switch_for_run() = 0;
-  // Puts back what switch_for_run found. Safe to call more than once.
-  virtual void put_back() = 0;
+  // Restores what switch_for_run found. Safe to call more than once.
+  virtual void restore() = 0;
 };
 
 SystemSettings& system_settings();

@@ -21,9 +21,9 @@ class Win32Settings final : public SystemSettings {
     ::SetConsoleMode(input_, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
   }
 
-  // Only what this run switched goes back: a run that found the processed input off (another
-  // run on the same console had switched it) leaves it to that run, which puts it back.
-  void put_back() override {
+  // Only what this run switched is restored: a run that found the processed input off (another
+  // run on the same console had switched it) leaves it to that run, which restores it.
+  void restore() override {
     if (input_ != nullptr) {
       DWORD mode = 0;
       if (found_processed_ && ::GetConsoleMode(input_, &mode)) {

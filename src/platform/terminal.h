@@ -45,12 +45,12 @@ class Terminal {
   virtual std::optional<ScreenStart> recheck() = 0;
   // Where the screen operations go.
   virtual ScreenSink& sink() = 0;
-  // Puts back what the questions changed (a late answer is waited for within its bound), before
+  // Restores what the questions changed (a late answer is waited for within its bound), before
   // the terminal's input is read again or the process ends; the terminal stays held. Safe to
   // call more than once.
-  virtual void hand_back() = 0;
-  // Hands back, then lets other runs hold the terminal. Safe to call more than once.
-  virtual void let_go() = 0;
+  virtual void restore_input() = 0;
+  // Restores the input, then lets other runs hold the terminal. Safe to call more than once.
+  virtual void restore() = 0;
 };
 
 // The terminal of standard output.

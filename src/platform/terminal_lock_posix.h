@@ -1,6 +1,6 @@
 // One run at a time holds the terminal that several runs may share (a loop with `&`,
 // `xargs -P`, `make -j`): only the holder changes the terminal's modes, asks it a question or
-// writes a message line, so that no run saves another's passing modes as the ones to put back,
+// writes a message line, so that no run saves another's passing modes as the ones to restore,
 // reads part of another's answer, or writes its line where another's goes.
 #pragma once
 

@@ -84,7 +84,7 @@ int bytes_waiting(int tty) {
 
 // Keys read while listening go back into the input, in the order typed, where the system
 // lets a process do that (TIOCSTI); elsewhere they are lost.
-void give_back_keys(int tty, Arrivals& arrived) {
+void restore_keys(int tty, Arrivals& arrived) {
   if (arrived.empty()) return;
   // Keys typed after the answer are still waiting; taken too, they keep their place.
   while (!arrived.full() && bytes_waiting(tty) > 0) {
@@ -145,16 +145,16 @@ class PosixTerminal final : public Terminal {
 
   ScreenSink& sink() override { return screen_; }
 
-  void hand_back() override {
+  void restore_input() override {
     if (!quiet_) return;
     listen_for_answer(lock_.fd(), asked_at_ + kLateAnswerLimit, arrived_, *quiet_);
-    if (!quiet_->lost()) give_back_keys(lock_.fd(), arrived_);
+    if (!quiet_->lost()) restore_keys(lock_.fd(), arrived_);
     arrived_.clear();
     quiet_.reset();
   }
 
-  void let_go() override {
-    hand_back();
+  void restore() override {
+    restore_input();
     lock_.give_up();
     // Another run may write now: a later line asks again.
     if (cursor_ == Cursor::kKnown) cursor_ = Cursor::kToAsk;
@@ -209,7 +209,7 @@ class PosixTerminal final : public Terminal {
         listen_for_answer(tty, asked_at_ + kCursorQueryDeadline, arrived_, *quiet_);
     // Unanswered, the terminal stays quiet until the end, when the answer is waited for.
     if (!answer) return std::nullopt;
-    give_back_keys(tty, arrived_);
+    restore_keys(tty, arrived_);
     quiet_.reset();
     cursor_ = Cursor::kKnown;
     return answer;

@@ -49,7 +49,7 @@ void set_changed_modes_again() {
 
 // ---- The handlers ----
 
-extern "C" void hand_back_and_end(int signal_number) {
+extern "C" void restore_and_end(int signal_number) {
   ending = 1;
   if (modes_fd >= 0 && in_foreground()) set_modes_now(modes_fd, found_modes);
   ::signal(signal_number, SIG_DFL);
@@ -63,7 +63,7 @@ extern "C" void set_again_after_continue(int) {
   errno = saved_errno;
 }
 
-extern "C" void hand_back_and_stop(int signal_number) {
+extern "C" void restore_and_stop(int signal_number) {
   const int saved_errno = errno;
   if (modes_fd >= 0 && in_foreground()) set_modes_now(modes_fd, found_modes);
   // Given up whether it was held or still waited for: another run may take it meanwhile.
@@ -138,12 +138,12 @@ void catch_while_recorded() {
   if (wanted == catching) return;
   catching = wanted;
   if (wanted) {
-    for (int signal_number : kEndingSignals) catch_if_default(signal_number, hand_back_and_end);
+    for (int signal_number : kEndingSignals) catch_if_default(signal_number, restore_and_end);
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-      catch_if_default(signal_number, hand_back_and_end);
+      catch_if_default(signal_number, restore_and_end);
     }
     for (int signal_number : kStoppingSignals) {
-      catch_if_default(signal_number, hand_back_and_stop);
+      catch_if_default(signal_number, restore_and_stop);
     }
     catch_if_default(SIGCONT, set_again_after_continue);
     return;

@@ -2,10 +2,10 @@
 // The terminal lock and the terminal modes record their state here; while either is recorded,
 // the signals whose default action ends or stops the process are caught, each handler running
 // with every other signal blocked:
-// - a signal that ends the process puts the found modes back (when the process is in the
+// - a signal that ends the process restores the found modes (when the process is in the
 //   terminal's foreground: otherwise the modes are the foreground job's), then takes its
 //   default action;
-// - a stop puts them back and gives the lock up, so that while this run is stopped the shell
+// - a stop restores them and gives the lock up, so that while this run is stopped the shell
 //   and the other runs have the terminal as they should;
 // - the continue takes the lock back when no other run holds it, and then sets the changed
 //   modes again (in the foreground). When another run holds it, the lock stays lost and the

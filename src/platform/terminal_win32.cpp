@@ -186,8 +186,8 @@ class ConsoleTerminal final : public Terminal {
   }
   ScreenSink& sink() override { return screen_; }
   // Reading the window and the cursor changed nothing.
-  void hand_back() override {}
-  void let_go() override {
+  void restore_input() override {}
+  void restore() override {
     lock_.give_up();
     read_since_hold_ = false;
   }

@@ -248,9 +248,9 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           check_report(result.output, e);
           EXPECT_EQ(result.exit_status, e.number);
           EXPECT_EQ(result.key_waits, e.number == 0 ? 0 : 1);
-          // Put back at the end of every run, good or failed.
+          // Restored at the end of every run, good or failed.
           EXPECT_EQ(result.settings_switched, 1);
-          EXPECT_EQ(result.settings_put_back, 1);
+          EXPECT_EQ(result.settings_restored, 1);
           // Closed after the report, before the prompt waits.
           if (e.number != 0) {
             EXPECT_EQ(result.open_files_at_key_wait, 0);
@@ -261,10 +261,11 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
             EXPECT_EQ(page_of(files), page_exists ? kOldPage : "<no page>");
           }
           // The closing message comes after the footer and its flush, before the files are
-          // closed; a failed run holds the console for its report and releases the terminal's
-          // input before its prompt; the screen is handed back at the end of every run.
+          // closed; a failed run holds the console for its report and restores the terminal's
+          // input before its prompt; the screen is restored at the end of every run.
           EXPECT_EQ(result.console, std::string{e.message_shown ? kClosingLine : ""} +
-                                        (e.number != 0 ? "[hold][input]" : "") + "[restore]");
+                                        (e.number != 0 ? "[hold][restore input]" : "") +
+                                        "[restore]");
           EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
           EXPECT_EQ(files.open_files, 0);
         }

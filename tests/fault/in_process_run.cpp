@@ -29,7 +29,7 @@ class CountingSettings final : public platform::SystemSettings {
  public:
   explicit CountingSettings(InProcessResult& result) : result_(result) {}
   void switch_for_run() override { ++result_.settings_switched; }
-  void put_back() override { ++result_.settings_put_back; }
+  void restore() override { ++result_.settings_restored; }
 
  private:
   InProcessResult& result_;

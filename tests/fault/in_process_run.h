@@ -17,12 +17,12 @@ inline constexpr std::string_view kPageName = "mygifs.htm";
 struct InProcessResult {
   InProcessResult();    // with room reserved, so that recording allocates nothing
   std::string output;   // standard output: the report and the return prompt
-  std::string console;  // the run's message lines and colours, and the screen handed back
+  std::string console;  // the run's message lines and colours, and the screen restored
   int exit_status = -1;
   int key_waits = 0;
   int open_files_at_key_wait = -1;  // files still open when the return prompt waited
-  int settings_switched = 0;        // the system settings switched for the run, and put back
-  int settings_put_back = 0;
+  int settings_switched = 0;        // the system settings switched for the run, and restored
+  int settings_restored = 0;
 };
 
 // Runs the program from the start-up checks to the exit status. Nothing here allocates once the

@@ -1,6 +1,6 @@
 // The clock, the console, the keyboard and the system settings a test run works with: a
-// day that never changes, and records of the message lines, colour changes, hand-backs, key
-// waits and settings switched and put back, in their order; and what a test's end of the
+// day that never changes, and records of the message lines, colour changes, restores, key
+// waits and settings switched and restored, in their order; and what a test's end of the
 // process throws to come back to the test where the program would have ended.
 #pragma once
 
@@ -27,9 +27,9 @@ class FixedClock final : public platform::Clock {
 };
 
 // Appends each line to `log` followed by "\n", each colour change as "[colour N]", the hold
-// before a report as "[hold]", each release of the input as "[input]" and each hand-back as
-// "[restore]", into a string the caller
-// owns (and may have given room beforehand, so that recording allocates nothing).
+// before a report as "[hold]", each restore of the input as "[restore input]" and each restore
+// of the console as "[restore]", into a string the caller owns (and may have given room beforehand,
+// so that recording allocates nothing).
 class RecordingConsole final : public Console {
  public:
   explicit RecordingConsole(std::string& log) : log_(log) {}
@@ -43,7 +43,7 @@ class RecordingConsole final : public Console {
     log_ += ']';
   }
   void hold() override { log_ += "[hold]"; }
-  void release_input() override { log_ += "[input]"; }
+  void restore_input() override { log_ += "[restore input]"; }
   void restore() override { log_ += "[restore]"; }
 
  private:
@@ -66,13 +66,13 @@ class RecordingKeyboard final : public platform::Keyboard {
   bool can_wait_;
 };
 
-// Appends "[switch]" and "[put back]" to `log` as the system settings are switched for the run
-// and put back.
+// Appends "[switch]" and "[restore settings]" to `log` as the system settings are switched for
+// the run and restored.
 class RecordingSettings final : public platform::SystemSettings {
  public:
   explicit RecordingSettings(std::string& log) : log_(log) {}
   void switch_for_run() override { log_ += "[switch]"; }
-  void put_back() override { log_ += "[put back]"; }
+  void restore() override { log_ += "[restore settings]"; }
 
  private:
   std::string& log_;
