@@ -25,10 +25,10 @@ class RunEnd final : public FailureHandler {
       : platform_(platform), output_(output), console_(console), driver_(driver) {}
 
   void end_run(const Failure& failure) override {
-    const int status = end_failed_run(
-        failure,
-        {output_, platform_.flags, platform_.keyboard, [this] { console_.hold(); },
-         [this] { driver_.close_after_failure(); }, [this] { platform_.screen.restore_input(); }});
+    const int status =
+        end_failed_run(failure, {output_, platform_.flags, platform_.keyboard,
+                                 [this] { console_.hold(); }, [this] { driver_.close_quietly(); },
+                                 [this] { platform_.screen.restore_input(); }});
     restore(platform_);
     platform_.end_process(status);
     std::abort();  // an end_process that returns has left nothing to go back to

@@ -18,7 +18,7 @@ bool shows_return_prompt(const Failure& failure, platform::ConsoleFlags flags) {
 int end_failed_run(const Failure& failure, const FailedRunEnd& end) {
   end.hold_console();
   write_report(failure, end.output);
-  end.close_open_files();
+  end.close_quietly();
   if (shows_return_prompt(failure, end.flags) && end.keyboard.can_wait()) {
     // Before the prompt is shown: what is typed while this waits was typed before it.
     end.restore_input();

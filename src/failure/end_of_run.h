@@ -35,7 +35,7 @@ struct FailedRunEnd {
   // Makes the console this run's alone for the report and the prompt, in its own colours.
   FunctionRef<void()> hold_console;
   // Closes whatever the run left open, keeping what was written and raising nothing.
-  FunctionRef<void()> close_open_files;
+  FunctionRef<void()> close_quietly;
   // Restores the console's input: ends whatever the console still waits for from the terminal
   // (a late answer to a question of the start), so that the key wait reads keys alone.
   FunctionRef<void()> restore_input;

@@ -20,9 +20,9 @@ void Driver::run() {
   list_.close();
 }
 
-void Driver::close_after_failure() {
-  page_.release();
-  list_.release();
+void Driver::close_quietly() {
+  page_.close_quietly();
+  list_.close_quietly();
 }
 
 }  // namespace pixpage

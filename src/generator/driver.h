@@ -22,10 +22,10 @@ class Driver {
   Driver(platform::FileSystem& files, platform::Clock& clock, Console& console)
       : files_(files), clock_(clock), console_(console) {}
 
-  // Any failure leaves by raise_failure; the files it had open stay open for close_after_failure.
+  // Any failure leaves by raise_failure; the files it had open stay open for close_quietly.
   void run();
   // Closes whatever a failed run left open, reporting nothing.
-  void close_after_failure();
+  void close_quietly();
 
  private:
   platform::FileSystem& files_;

@@ -132,7 +132,7 @@ TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
   EXPECT_TRUE(f.lines.empty());
   EXPECT_EQ(f.fs.open_files, 2);
   f.fs.fault = [](Call call, int) { return call == Call::kClose ? EIO : 0; };
-  f.driver.close_after_failure();  // a failure raised here would come back as an exception
+  f.driver.close_quietly();  // a failure raised here would come back as an exception
   EXPECT_EQ(f.fs.calls_of(Call::kClose).size(), 2u);
   EXPECT_EQ(f.fs.open_files, 0);
 }

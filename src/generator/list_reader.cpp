@@ -205,7 +205,7 @@ void ListReader::close() {
   if (err) raise_file_failure(FileCall::kClose, err, Step::kCloseList);
 }
 
-void ListReader::release() {
+void ListReader::close_quietly() {
   if (file_) file_->close();
   file_ = nullptr;
 }

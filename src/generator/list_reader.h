@@ -36,7 +36,7 @@ class ListReader {
   std::string_view read_name();
   void close();
   // Releases the file after a failure has been reported, without reporting anything more.
-  void release();
+  void close_quietly();
 
   // The open list file, or null.
   const platform::File* file() const { return file_; }

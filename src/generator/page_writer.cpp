@@ -120,7 +120,7 @@ void PageWriter::write_block(std::string_view block, Step step) {
   if (code != 0) {
     // A full disk closes the page before the report, whether the system stored part of the
     // block or refused it.
-    if (code == error::kDiskFull) release();
+    if (code == error::kDiskFull) close_quietly();
     raise_failure(code, step);
   }
   position_ += wrote.value;
@@ -136,7 +136,7 @@ void PageWriter::close() {
   if (err) raise_file_failure(FileCall::kClose, err, Step::kClosePage);
 }
 
-void PageWriter::release() {
+void PageWriter::close_quietly() {
   if (file_) file_->close();
   file_ = nullptr;
 }

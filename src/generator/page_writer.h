@@ -29,8 +29,8 @@ class PageWriter {
   // the disk, not only with the system. A failure is reported where the page is closed.
   void flush();
   void close();
-  // Releases the file after a failure has been reported, without reporting anything more.
-  void release();
+  // Closes the file after a failure has been reported, without reporting anything more.
+  void close_quietly();
 
   // Counted from 1, as the first byte of the file.
   std::int64_t write_position() const { return position_; }
@@ -38,7 +38,7 @@ class PageWriter {
  private:
   void write_block(std::string_view block, Step step);
 
-  platform::File* file_ = nullptr;  // open until close or release
+  platform::File* file_ = nullptr;  // open until close or close_quietly
   std::int64_t position_ = 1;
   // Each block is built here and written from here; it holds nothing from one block to the next.
   BlockBuffer block_;

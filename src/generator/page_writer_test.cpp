@@ -242,7 +242,7 @@ TEST(PageWriter, FullDiskClosesThePageBeforeTheReport) {
     EXPECT_EQ(f.fs.open_files, 0);
     EXPECT_EQ(f.page(), entry_block("a.gif"));
     // Closed once: the close after the report finds nothing left to close.
-    f.writer.release();
+    f.writer.close_quietly();
     EXPECT_EQ(f.fs.calls_of(Call::kClose).size(), 1u);
   }
 }
