@@ -1,3 +1,18 @@
+// The terminal of standard output on POSIX: its size, where its cursor stands, and its share
+// among the runs on it.
+//
+//   What arrives        the bytes read while the run listens for an answer: keys typed
+//                       meanwhile, then the answer; a stop that gives the terminal to another
+//                       run ends the listening.
+//   The keys restored   what was read besides the answer goes back into the input (TIOCSTI).
+//   The screen          control sequences on standard output.
+//   The terminal        the start and the hold before each line, under the lock
+//                       (terminal_lock_posix.h); the restore gives the lock up.
+//   The cursor question in the foreground only, in modes without line editing or echo
+//                       (terminal_modes_posix.h, which the signal handlers restore); the
+//                       signals that end or stop the process wait until the answer is in.
+//   The late answer     an answer past its deadline is waited for at the end, within its limit,
+//                       and taken out of the input before the shell reads it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,6 +44,8 @@ constexpr std::chrono::milliseconds kCursorQueryDeadline{500};
 // Until when, counted from the question, a late answer is still waited for at the end, so
 // that it is not left for the shell to read.
 constexpr std::chrono::milliseconds kLateAnswerLimit{2000};
+
+// ---- What arrives ----
 
 // What the terminal sent while the tool listened for its answer: keys typed meanwhile, and
 // the answer's own bytes at the end once it is complete. The input queue of a terminal holds
@@ -76,6 +93,8 @@ std::optional<CursorReport> listen_for_answer(int tty, Clock::time_point until, 
   }
 }
 
+// ---- The keys restored ----
+
 int bytes_waiting(int tty) {
   int waiting = 0;
   if (::ioctl(tty, FIONREAD, &waiting) != 0) return 0;
@@ -98,11 +117,15 @@ void restore_keys(int tty, Arrivals& arrived) {
   arrived.clear();
 }
 
+// ---- The screen ----
+
 // The screen operations as control sequences on standard output.
 class StandardOutputScreen final : public AnsiScreen {
  protected:
   void emit(std::string_view bytes) override { write_standard_output(bytes); }
 };
+
+// ---- The terminal ----
 
 class PosixTerminal final : public Terminal {
  public:
@@ -145,20 +168,8 @@ class PosixTerminal final : public Terminal {
 
   ScreenSink& sink() override { return screen_; }
 
-  void restore_input() override {
-    if (!quiet_) return;
-    listen_for_answer(lock_.fd(), asked_at_ + kLateAnswerLimit, arrived_, *quiet_);
-    if (!quiet_->lost()) restore_keys(lock_.fd(), arrived_);
-    arrived_.clear();
-    quiet_.reset();
-  }
-
-  void restore() override {
-    restore_input();
-    lock_.give_up();
-    // Another run may write now: a later line asks again.
-    if (cursor_ == Cursor::kKnown) cursor_ = Cursor::kToAsk;
-  }
+  void restore_input() override;
+  void restore() override;
 
  private:
   // What the run knows of the cursor.
@@ -177,43 +188,7 @@ class PosixTerminal final : public Terminal {
   bool in_foreground() const { return ::tcgetpgrp(lock_.fd()) == ::getpgrp(); }
 
   // Asks the held terminal where its cursor is.
-  std::optional<CursorReport> ask() {
-    cursor_ = Cursor::kUnknown;
-    asked_at_stops_ = lock_.stops();
-    const int tty = lock_.fd();
-    if (!in_foreground()) return std::nullopt;
-    // The signals that would end or stop the process wait until the answer is in or its
-    // deadline has passed.
-    const SignalsBlocked deferred(
-        SignalsBlocked::just({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU}));
-    // Without line editing the keys typed so far can be counted, and without echo the answer
-    // does not show.
-    quiet_.emplace(tty);
-    if (quiet_->saved() == nullptr) {
-      quiet_.reset();
-      return std::nullopt;
-    }
-    termios quiet = *quiet_->saved();
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    quiet.c_cc[VMIN] = 0;
-    quiet.c_cc[VTIME] = 0;
-    // Keys already waiting would have to be read before the answer: they stay for the
-    // shell, and the run goes on without the cursor.
-    if (!quiet_->apply(quiet) || bytes_waiting(tty) > 0 ||
-        !write_all(tty, cursor_position_query())) {
-      quiet_.reset();
-      return std::nullopt;
-    }
-    asked_at_ = Clock::now();
-    const std::optional<CursorReport> answer =
-        listen_for_answer(tty, asked_at_ + kCursorQueryDeadline, arrived_, *quiet_);
-    // Unanswered, the terminal stays quiet until the end, when the answer is waited for.
-    if (!answer) return std::nullopt;
-    restore_keys(tty, arrived_);
-    quiet_.reset();
-    cursor_ = Cursor::kKnown;
-    return answer;
-  }
+  std::optional<CursorReport> ask();
 
   StandardOutputScreen screen_;
   TerminalLock& lock_ = terminal_lock();
@@ -227,6 +202,62 @@ class PosixTerminal final : public Terminal {
   Clock::time_point asked_at_{};
   Arrivals arrived_;
 };
+
+// ---- The cursor question ----
+
+std::optional<CursorReport> PosixTerminal::ask() {
+  cursor_ = Cursor::kUnknown;
+  asked_at_stops_ = lock_.stops();
+  const int tty = lock_.fd();
+  if (!in_foreground()) return std::nullopt;
+  // The signals that would end or stop the process wait until the answer is in or its
+  // deadline has passed.
+  const SignalsBlocked deferred(
+      SignalsBlocked::just({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU}));
+  // Without line editing the keys typed so far can be counted, and without echo the answer
+  // does not show.
+  quiet_.emplace(tty);
+  if (quiet_->saved() == nullptr) {
+    quiet_.reset();
+    return std::nullopt;
+  }
+  termios quiet = *quiet_->saved();
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
+  // Keys already waiting would have to be read before the answer: they stay for the
+  // shell, and the run goes on without the cursor.
+  if (!quiet_->apply(quiet) || bytes_waiting(tty) > 0 || !write_all(tty, cursor_position_query())) {
+    quiet_.reset();
+    return std::nullopt;
+  }
+  asked_at_ = Clock::now();
+  const std::optional<CursorReport> answer =
+      listen_for_answer(tty, asked_at_ + kCursorQueryDeadline, arrived_, *quiet_);
+  // Unanswered, the terminal stays quiet until the end, when the answer is waited for.
+  if (!answer) return std::nullopt;
+  restore_keys(tty, arrived_);
+  quiet_.reset();
+  cursor_ = Cursor::kKnown;
+  return answer;
+}
+
+// ---- The late answer ----
+
+void PosixTerminal::restore_input() {
+  if (!quiet_) return;
+  listen_for_answer(lock_.fd(), asked_at_ + kLateAnswerLimit, arrived_, *quiet_);
+  if (!quiet_->lost()) restore_keys(lock_.fd(), arrived_);
+  arrived_.clear();
+  quiet_.reset();
+}
+
+void PosixTerminal::restore() {
+  restore_input();
+  lock_.give_up();
+  // Another run may write now: a later line asks again.
+  if (cursor_ == Cursor::kKnown) cursor_ = Cursor::kToAsk;
+}
 
 }  // namespace
 
