@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "failure/failure.h"
+#include "failure/report.h"
 #include "fault/failing_allocator.h"
 #include "fault/in_process_run.h"
 #include "support/memory_file_system.h"
@@ -18,9 +20,8 @@ namespace pixpage::testing {
 namespace {
 
 // The report and the return prompt that follows it at the console.
-std::string reported(std::string_view text, std::string_view step) {
-  return "\r\n" + std::string{text} + " in module PIXPAGE  at address 5049:" + std::string{step} +
-         "\r\n\r\nHit any key to return to system\r\n";
+std::string reported(std::uint16_t code, Step step) {
+  return format_report({code, step}) + "\r\nHit any key to return to system\r\n";
 }
 const std::string kOldPage = "an older page";
 const std::vector<std::string> kNames{"a.gif", "my pic.gif", "c.gif"};
@@ -59,9 +60,10 @@ TEST(AllocationFaults, ARunWithEveryAllocationRefusedCompletesOrReports) {
   const std::vector<Scenario> scenarios{
       {"names", true, kList, nullptr, 0, "", full_page(kNames)},
       {"the footer alone", true, "\x1a\x1a\x1a\x1a\x1a", nullptr, 0, "", full_page({})},
-      {"no list", false, "", nullptr, 53, reported("File not found", "0010"), kOldPage},
-      {"a full disk", true, kList, second_write_fails(), 61, reported("Disk full", "0060"),
-       entry_blocks(kNames)[0]},
+      {"no list", false, "", nullptr, error::kFileNotFound,
+       reported(error::kFileNotFound, Step::kOpenList), kOldPage},
+      {"a full disk", true, kList, second_write_fails(), error::kDiskFull,
+       reported(error::kDiskFull, Step::kWriteEntry), entry_blocks(kNames)[0]},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.what);
