@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "failure/failure.h"
 #include "fault/in_process_run.h"
+#include "support/code_classes.h"
 #include "support/memory_file_system.h"
 
 namespace pixpage::testing {
@@ -25,83 +26,27 @@ constexpr std::string_view kClosingLine =
 constexpr std::string_view kPrompt = "\r\nHit any key to return to system\r\n";
 
 const std::map<int, std::string> kTexts{
-    {5, "Illegal function call"},
-    {7, "Out of memory"},
-    {14, "Out of string space"},
-    {25, "Device fault"},
-    {53, "File not found"},
-    {57, "Device I/O error"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {63, "Bad record number"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
+    {error::kIllegalFunctionCall, "Illegal function call"},
+    {error::kOutOfMemory, "Out of memory"},
+    {error::kOutOfStringSpace, "Out of string space"},
+    {error::kDeviceFault, "Device fault"},
+    {error::kFileNotFound, "File not found"},
+    {error::kDeviceIoError, "Device I/O error"},
+    {error::kDiskFull, "Disk full"},
+    {error::kInputPastEnd, "Input past end of file"},
+    {error::kBadRecordNumber, "Bad record number"},
+    {error::kTooManyFiles, "Too many files"},
+    {error::kDeviceUnavailable, "Device unavailable"},
+    {error::kPermissionDenied, "Permission denied"},
+    {error::kDiskNotReady, "Disk not ready"},
+    {error::kDiskMediaError, "Disk-media error"},
+    {error::kPathFileAccess, "Path/File access error"},
+    {error::kPathNotFound, "Path not found"},
 };
-
-// How a failed open of the page for reading and writing goes on: access refused falls back to
-// less access, and a missing page is created.
-enum class PageOpen { kFails, kFallsBack, kCreates };
-
-// What one system error code means in each situation of a run. For a code that falls back,
-// open_page is the number once every access has been refused.
-struct CodeClass {
-  int code;
-  PageOpen page_open;
-  int open_list, open_page, create_page, seek, read, write, flush, close;
-};
-
-#if defined(_WIN32)
-// GetLastError codes, by their documented values.
-const std::vector<CodeClass> kClasses{
-    {2, PageOpen::kCreates, 53, 0, 75, 63, 75, 75, 75, 75},      // file not found
-    {3, PageOpen::kFails, 76, 76, 76, 63, 75, 75, 75, 75},       // path not found
-    {5, PageOpen::kFallsBack, 75, 75, 75, 63, 75, 75, 75, 75},   // access denied
-    {32, PageOpen::kFallsBack, 70, 70, 70, 63, 70, 70, 75, 70},  // sharing violation
-    {33, PageOpen::kFallsBack, 70, 70, 70, 63, 70, 70, 75, 70},  // lock violation
-    {112, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 61, 75},     // disk full
-    {82, PageOpen::kFails, 53, 75, 67, 63, 75, 75, 75, 75},      // cannot make the entry
-    {39, PageOpen::kFails, 53, 75, 75, 63, 75, 61, 61, 75},      // handle disk full
-    {4, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},       // too many open files
-    {19, PageOpen::kFails, 70, 70, 70, 70, 70, 70, 70, 70},      // write-protected
-    {20, PageOpen::kFails, 68, 68, 68, 68, 68, 68, 68, 68},      // unknown unit
-    {21, PageOpen::kFails, 71, 71, 71, 71, 71, 71, 71, 71},      // not ready
-    {26, PageOpen::kFails, 72, 72, 72, 72, 72, 72, 72, 72},      // unknown media type
-    {29, PageOpen::kFails, 25, 25, 25, 25, 25, 25, 25, 25},      // write fault
-    {23, PageOpen::kFails, 57, 57, 57, 57, 57, 57, 57, 57},      // CRC error
-    {31, PageOpen::kFails, 57, 57, 57, 57, 57, 57, 57, 57},      // general failure
-    {8, PageOpen::kFails, 7, 7, 7, 63, 75, 75, 75, 75},          // not enough memory
-    {6, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},       // invalid handle
-};
-#else
-const std::vector<CodeClass> kClasses{
-    {ENOENT, PageOpen::kCreates, 53, 0, 75, 63, 75, 75, 75, 75},
-    {ENOTDIR, PageOpen::kFails, 76, 76, 76, 63, 75, 75, 75, 75},
-    {EACCES, PageOpen::kFallsBack, 75, 75, 75, 63, 75, 75, 75, 75},
-    {ETXTBSY, PageOpen::kFails, 70, 70, 70, 63, 70, 70, 75, 70},
-    {EISDIR, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},
-    {ENOSPC, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 61, 75},
-    {EDQUOT, PageOpen::kFails, 53, 75, 67, 63, 75, 61, 61, 75},
-    {EMFILE, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},
-    {EROFS, PageOpen::kFails, 70, 70, 70, 70, 70, 70, 75, 70},
-    {ENXIO, PageOpen::kFails, 68, 68, 68, 68, 68, 68, 68, 68},
-    {ENOMEDIUM, PageOpen::kFails, 71, 71, 71, 71, 71, 71, 71, 71},
-    {EMEDIUMTYPE, PageOpen::kFails, 72, 72, 72, 72, 72, 72, 72, 72},
-    {EIO, PageOpen::kFails, 57, 57, 57, 57, 57, 25, 57, 57},
-    {ESPIPE, PageOpen::kFails, 53, 75, 75, 63, 75, 63, 75, 75},
-    {EINVAL, PageOpen::kFails, 53, 75, 75, 63, 75, 63, 75, 75},
-    {ENOMEM, PageOpen::kFails, 7, 7, 7, 63, 75, 75, 75, 75},
-    {EBADF, PageOpen::kFails, 53, 75, 75, 63, 75, 75, 75, 75},
-};
-#endif
 
 struct Expected {
   int number = 0;              // 0: the run completes
-  std::optional<int> step;     // the location's second half, where the call tells it
+  std::optional<Step> step;    // where the call tells it
   std::size_t blocks_written;  // entry blocks (and the footer as the last) in the page
   bool page_opened;
   bool message_shown;  // the page flushed, the closing message shown
@@ -112,8 +57,9 @@ bool is_page(const LoggedCall& record) {
 }
 
 // The outcome of failing call k (1-based) of `clean`, the calls of a run without faults.
-Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeClass& c,
+Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeClass& code_class,
                 bool persistent, bool page_exists) {
+  const CallNumbers& c = code_class.numbers;
   Expected e{};
   std::size_t page_emptied_call = 0;  // 1-based, the call that emptied or created the page
   std::size_t writes_before = 0;
@@ -129,53 +75,60 @@ Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeC
   const LoggedCall& call = clean[k - 1];
   switch (call.call) {
     case Call::kCheckDirectory:
-      e.number = 68;
+      e.number = error::kDeviceUnavailable;
       // Asked before each of the two files is opened.
       e.step = std::any_of(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(k - 1),
                            [](const LoggedCall& r) { return r.call == Call::kOpen; })
-                   ? 0x50
-                   : 0x10;
+                   ? Step::kOpenPage
+                   : Step::kOpenList;
       break;
     case Call::kOpen:
       if (!is_page(call)) {
-        e.number = c.open_list, e.step = 0x10;
+        e.number = c.open_list, e.step = Step::kOpenList;
         break;
       }
-      e.step = 0x50;
-      if (c.page_open == PageOpen::kFallsBack) {
+      e.step = Step::kOpenPage;
+      if (code_class.page_open == PageOpen::kFallsBack) {
         // Write-only access is tried next; it finds the page, or finds that there is none.
-        e.number = persistent ? c.open_page : !page_exists ? 75 : 0;
-      } else if (c.page_open == PageOpen::kCreates) {
+        e.number = persistent ? c.open_page : !page_exists ? error::kPathFileAccess : 0;
+      } else if (code_class.page_open == PageOpen::kCreates) {
         // Created instead, or opened again when the creation finds that the page exists.
-        e.number = persistent ? 75 : 0;
+        e.number = persistent ? error::kPathFileAccess : 0;
       } else {
         e.number = c.open_page;
       }
       e.page_opened = e.number == 0;
       break;
     case Call::kCreate:
-      e.number = c.create_page, e.step = 0x50;
+      e.step = Step::kOpenPage;
+      if (code_class.page_open == PageOpen::kOpensAgain) {
+        // The page is opened instead; the open finds none and creates it again.
+        e.number = persistent ? c.open_page : 0;
+        e.page_opened = e.number == 0;
+      } else {
+        e.number = c.create_page;
+      }
       break;
     case Call::kSeek:
       // The page's length is taken when it is opened, to tell it from the list.
-      e.number = c.seek, e.step = is_page(call) ? 0x50 : 0x20;
+      e.number = c.seek, e.step = is_page(call) ? Step::kOpenPage : Step::kListSize;
       break;
     case Call::kTruncate:
       // No access left to fall back to, nor a page to create.
-      e.number = c.open_page != 0 ? c.open_page : 75, e.step = 0x50;
+      e.number = c.open_page, e.step = Step::kOpenPage;
       break;
     case Call::kRead:
-      e.number = c.read;  // in the end test or while a name is read: 0x30 or 0x40
+      e.number = c.read;  // in the end test or while a name is read
       break;
     case Call::kWrite:
       e.number = c.write;
-      e.step = writes_before == kNames.size() ? 0x70 : 0x60;
+      e.step = writes_before == kNames.size() ? Step::kWriteFooter : Step::kWriteEntry;
       break;
     case Call::kFlush:
-      e.number = c.flush, e.step = 0x80;
+      e.number = c.flush, e.step = Step::kClosePage;
       break;
     case Call::kClose:
-      e.number = c.close, e.step = is_page(call) ? 0x80 : 0x90;
+      e.number = c.close, e.step = is_page(call) ? Step::kClosePage : Step::kCloseList;
       e.message_shown = true;
       break;
   }
@@ -212,12 +165,12 @@ void check_report(const std::string& output, const Expected& e) {
   ASSERT_TRUE(report) << output;
   EXPECT_EQ(report->after, kPrompt);
   EXPECT_EQ(report->text, kTexts.at(e.number));
-  EXPECT_EQ(report->group, "5049");
-  const int step = std::stoi(report->step, nullptr, 16);
+  EXPECT_EQ(std::stoi(report->group, nullptr, 16), kProgramGroup) << report->group;
+  const auto step = static_cast<Step>(std::stoi(report->step, nullptr, 16));
   if (e.step) {
-    EXPECT_EQ(step, *e.step);
+    EXPECT_EQ(step, *e.step) << report->step;
   } else {
-    EXPECT_TRUE(step == 0x30 || step == 0x40) << report->step;
+    EXPECT_TRUE(step == Step::kListAtEnd || step == Step::kReadName) << report->step;
   }
 }
 
@@ -230,44 +183,46 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
     ASSERT_EQ(page_of(clean_files), full_page(kNames));
     const std::vector<LoggedCall> clean = clean_files.log;
 
-    for (const CodeClass& c : kClasses) {
-      for (bool persistent : {false, true}) {
-        for (std::size_t k = 1; k <= clean.size(); ++k) {
-          SCOPED_TRACE(std::string(page_exists ? "page exists, " : "no page yet, ") + "code " +
-                       std::to_string(c.code) + (persistent ? ", from call " : ", call ") +
-                       std::to_string(k) + " of " + std::to_string(clean.size()));
-          MemoryFileSystem files;
-          add_files(files, page_exists);
-          const int failing = static_cast<int>(k);
-          files.fault = [&](Call, int n) {
-            return n == failing || (persistent && n > failing) ? c.code : 0;
-          };
-          const InProcessResult result = run_in_process(files);
-          const Expected e = expect(clean, k, c, persistent, page_exists);
+    for (const CodeClass& c : code_classes()) {
+      for (int code : c.codes) {
+        for (bool persistent : {false, true}) {
+          for (std::size_t k = 1; k <= clean.size(); ++k) {
+            SCOPED_TRACE(std::string(page_exists ? "page exists, " : "no page yet, ") + "code " +
+                         std::to_string(code) + (persistent ? ", from call " : ", call ") +
+                         std::to_string(k) + " of " + std::to_string(clean.size()));
+            MemoryFileSystem files;
+            add_files(files, page_exists);
+            const int failing = static_cast<int>(k);
+            files.fault = [&](Call, int n) {
+              return n == failing || (persistent && n > failing) ? code : 0;
+            };
+            const InProcessResult result = run_in_process(files);
+            const Expected e = expect(clean, k, c, persistent, page_exists);
 
-          check_report(result.output, e);
-          EXPECT_EQ(result.exit_status, e.number);
-          EXPECT_EQ(result.key_waits, e.number == 0 ? 0 : 1);
-          // Restored at the end of every run, good or failed.
-          EXPECT_EQ(result.settings_switched, 1);
-          EXPECT_EQ(result.settings_restored, 1);
-          // Closed after the report, before the prompt waits.
-          if (e.number != 0) {
-            EXPECT_EQ(result.open_files_at_key_wait, 0);
+            check_report(result.output, e);
+            EXPECT_EQ(result.exit_status, e.number);
+            EXPECT_EQ(result.key_waits, e.number == 0 ? 0 : 1);
+            // Restored at the end of every run, good or failed.
+            EXPECT_EQ(result.settings_switched, 1);
+            EXPECT_EQ(result.settings_restored, 1);
+            // Closed after the report, before the prompt waits.
+            if (e.number != 0) {
+              EXPECT_EQ(result.open_files_at_key_wait, 0);
+            }
+            if (e.page_opened) {
+              EXPECT_EQ(page_of(files), page_after(e.blocks_written));
+            } else {
+              EXPECT_EQ(page_of(files), page_exists ? kOldPage : "<no page>");
+            }
+            // The closing message comes after the footer and its flush, before the files are
+            // closed; a failed run holds the console for its report and restores the terminal's
+            // input before its prompt; the screen is restored at the end of every run.
+            EXPECT_EQ(result.console, std::string{e.message_shown ? kClosingLine : ""} +
+                                          (e.number != 0 ? "[hold][restore input]" : "") +
+                                          "[restore]");
+            EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
+            EXPECT_EQ(files.open_files, 0);
           }
-          if (e.page_opened) {
-            EXPECT_EQ(page_of(files), page_after(e.blocks_written));
-          } else {
-            EXPECT_EQ(page_of(files), page_exists ? kOldPage : "<no page>");
-          }
-          // The closing message comes after the footer and its flush, before the files are
-          // closed; a failed run holds the console for its report and restores the terminal's
-          // input before its prompt; the screen is restored at the end of every run.
-          EXPECT_EQ(result.console, std::string{e.message_shown ? kClosingLine : ""} +
-                                        (e.number != 0 ? "[hold][restore input]" : "") +
-                                        "[restore]");
-          EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
-          EXPECT_EQ(files.open_files, 0);
         }
       }
     }
@@ -285,7 +240,7 @@ TEST(FileFaults, AFullDiskKeepsTheBlocksWrittenAndThePartThatFitted) {
     add_files(files, true);
     files.max_file_size = size;
     const InProcessResult result = run_in_process(files);
-    EXPECT_EQ(result.exit_status, 61);
+    EXPECT_EQ(result.exit_status, error::kDiskFull);
     EXPECT_EQ(page_of(files), full.substr(0, size));
     EXPECT_NE(result.output.find("\r\nDisk full in module PIXPAGE  at address 5049:00"),
               std::string::npos)
