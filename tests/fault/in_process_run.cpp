@@ -11,30 +11,6 @@ namespace {
 constexpr platform::Date kDate{2001, 3, 5};
 constexpr std::size_t kRoom = 4096;
 
-class CountingKeyboard final : public platform::Keyboard {
- public:
-  CountingKeyboard(const MemoryFileSystem& files, InProcessResult& result)
-      : files_(files), result_(result) {}
-  void wait_for_key(std::chrono::milliseconds) override {
-    ++result_.key_waits;
-    result_.open_files_at_key_wait = files_.open_files;
-  }
-
- private:
-  const MemoryFileSystem& files_;
-  InProcessResult& result_;
-};
-
-class CountingSettings final : public platform::SystemSettings {
- public:
-  explicit CountingSettings(InProcessResult& result) : result_(result) {}
-  void switch_for_run() override { ++result_.settings_switched; }
-  void restore() override { ++result_.settings_restored; }
-
- private:
-  InProcessResult& result_;
-};
-
 }  // namespace
 
 InProcessResult::InProcessResult() {
@@ -51,10 +27,11 @@ InProcessResult run_in_process(MemoryFileSystem& files) {
 void run_in_process(MemoryFileSystem& files, InProcessResult& result) {
   FixedClock clock(kDate);
   RecordingConsole console(result.console);
-  CountingKeyboard keyboard(files, result);
+  const auto note_open_files = [&] { result.open_files_at_key_wait = files.open_files; };
+  RecordingKeyboard keyboard(note_open_files);
   const auto output = [&](std::string_view bytes) { result.output += bytes; };
   const auto end_process = [](int status) { throw ProcessEnded{status}; };
-  CountingSettings settings(result);
+  RecordingSettings settings;
   try {
     // Both streams the console, so a run failure shows the prompt: counted in key_waits.
     result.exit_status =
@@ -62,6 +39,9 @@ void run_in_process(MemoryFileSystem& files, InProcessResult& result) {
   } catch (const ProcessEnded& ended) {
     result.exit_status = ended.status;
   }
+  result.key_waits = keyboard.waits();
+  result.settings_switched = settings.switches();
+  result.settings_restored = settings.restores();
 }
 
 std::optional<ParsedReport> parse_report(std::string_view output) {

@@ -1,13 +1,15 @@
-// The clock, the console, the keyboard and the system settings a test run works with: a
-// day that never changes, and records of the message lines, colour changes, restores, key
-// waits and settings switched and restored, in their order; and what a test's end of the
-// process throws to come back to the test where the program would have ended.
+// The clock, the console, the keyboard and the system settings a test run works with, in the
+// unit tests and in the in-process runs alike: a day that never changes, and records of the
+// message lines, colour changes, restores, key waits and settings switched and restored, in
+// their order; and what a test's end of the process throws to come back to the test where the
+// program would have ended.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "failure/function_ref.h"
 #include "generator/console.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -50,32 +52,54 @@ class RecordingConsole final : public Console {
   std::string& log_;
 };
 
-// Appends each key wait as "[key wait Nms]" to `log`; `can_wait` false stands for a background
-// job.
+// Counts each key wait and appends it as "[key wait Nms]" to `log`, or calls `at_wait` then, to
+// look at the run as it waits; `can_wait` false stands for a background job. Recording
+// allocates nothing.
 class RecordingKeyboard final : public platform::Keyboard {
  public:
   explicit RecordingKeyboard(std::string& log, bool can_wait = true)
-      : log_(log), can_wait_(can_wait) {}
+      : log_(&log), can_wait_(can_wait) {}
+  explicit RecordingKeyboard(FunctionRef<void()> at_wait) : at_wait_(at_wait) {}
   void wait_for_key(std::chrono::milliseconds pause) override {
-    log_ += "[key wait " + std::to_string(pause.count()) + "ms]";
+    ++waits_;
+    if (log_ != nullptr) {
+      *log_ += "[key wait ";
+      *log_ += std::to_string(pause.count());  // short enough to need no heap
+      *log_ += "ms]";
+    }
+    if (at_wait_) (*at_wait_)();
   }
   bool can_wait() const override { return can_wait_; }
+  int waits() const { return waits_; }
 
  private:
-  std::string& log_;
-  bool can_wait_;
+  std::string* log_ = nullptr;
+  std::optional<FunctionRef<void()>> at_wait_;
+  bool can_wait_ = true;
+  int waits_ = 0;
 };
 
-// Appends "[switch]" and "[restore settings]" to `log` as the system settings are switched for
-// the run and restored.
+// Counts the switches of the system settings for the run and their restores, and appends them
+// as "[switch]" and "[restore settings]" to `log` when it is given one.
 class RecordingSettings final : public platform::SystemSettings {
  public:
-  explicit RecordingSettings(std::string& log) : log_(log) {}
-  void switch_for_run() override { log_ += "[switch]"; }
-  void restore() override { log_ += "[restore settings]"; }
+  RecordingSettings() = default;
+  explicit RecordingSettings(std::string& log) : log_(&log) {}
+  void switch_for_run() override {
+    ++switches_;
+    if (log_ != nullptr) *log_ += "[switch]";
+  }
+  void restore() override {
+    ++restores_;
+    if (log_ != nullptr) *log_ += "[restore settings]";
+  }
+  int switches() const { return switches_; }
+  int restores() const { return restores_; }
 
  private:
-  std::string& log_;
+  std::string* log_ = nullptr;
+  int switches_ = 0;
+  int restores_ = 0;
 };
 
 struct ProcessEnded {
