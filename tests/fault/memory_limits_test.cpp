@@ -8,16 +8,11 @@
 // the C library's start-up cannot set itself up, before the program's first step. Such a run is
 // told apart by tracing it: the program's first step asks whether standard input is a terminal,
 // and such a run never gets there.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,6 +21,7 @@
 
 #include "fault/fault_env.h"
 #include "support/child_process.h"
+#include "support/played_terminal.h"
 #include "support/run_binary.h"
 
 namespace pixpage::testing {
@@ -152,47 +148,29 @@ class MemoryLimits : public ::testing::Test {
     // Raw output bytes make the expected strings plain: no CR added before each LF.
     termios before = fresh_terminal_modes();
     before.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    const TerminalChild child =
-        start_on_terminal(with_env({}, argv), dir.path(), {25, 80, 0, 0}, before);
-    const int ours = ::open(::ptsname(child.terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    std::string shown;
-    bool answered = false;
-    int status = 0;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (::waitpid(child.pid, &status, WNOHANG) != child.pid) {
-      if (std::chrono::steady_clock::now() > give_up) {
-        ::kill(child.pid, SIGKILL);
-        ::waitpid(child.pid, &status, 0);
-        break;
-      }
-      pollfd ready{child.terminal, POLLIN, 0};
-      if (::poll(&ready, 1, 10) > 0) {
-        char buffer[4096];
-        const ssize_t n = ::read(child.terminal, buffer, sizeof buffer);
-        if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
-      }
-      if (!answered && shown.find("\x1b[6n") != std::string::npos) {
-        answered = ::write(child.terminal, "\x1b[5;1R", 6) == 6;
-      }
+    PlayedTerminal terminal(25, 80);
+    terminal.start(with_env({}, argv), dir.path(), before);
+    const bool ended = terminal.play_until([&] {
       // Keys typed before the wait begins are thrown away: a key goes on every round until the
       // tool has taken one.
-      if (shown.find("Hit any key to return to system") != std::string::npos) {
-        (void)!::write(child.terminal, "x", 1);
+      if (terminal.output().find("Hit any key to return to system") != std::string::npos) {
+        terminal.type("x");
       }
+      return terminal.ended();
+    });
+    if (!ended) {
+      terminal.signal(SIGKILL);
+      terminal.play_until([&] { return terminal.ended(); });
     }
     // What the tool wrote just before it ended may still wait in the terminal.
-    shown += read_ready(child.terminal);
-    termios after{};
-    ::tcgetattr(ours, &after);
-    ::close(ours);
-    ::close(child.terminal);
+    terminal.show_ready();
+    const termios after = terminal.modes();
     modes_kept = after.c_iflag == before.c_iflag && after.c_oflag == before.c_oflag &&
                  after.c_lflag == before.c_lflag && after.c_cc[VMIN] == before.c_cc[VMIN] &&
                  after.c_cc[VTIME] == before.c_cc[VTIME];
-    Outcome o{-1, 0, shown, dir.read("mygifs.htm"), dir.read("giffar.txt")};
-    if (WIFEXITED(status)) o.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-    return o;
+    const RunResult result = terminal.result().value_or(RunResult{});
+    return {result.exit_status, result.signal, terminal.output(), dir.read("mygifs.htm"),
+            dir.read("giffar.txt")};
   }
 
   // A run on the terminal: the page written and the closing message on the screen, or the

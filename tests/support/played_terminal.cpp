@@ -27,12 +27,11 @@ PlayedTerminal::~PlayedTerminal() {
 }
 
 void PlayedTerminal::start(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-                           std::optional<termios> modes) {
+                           std::optional<termios> modes, std::optional<winsize> size) {
+  const winsize told = size.value_or(winsize{static_cast<unsigned short>(model_.rows()),
+                                             static_cast<unsigned short>(model_.columns()), 0, 0});
   const TerminalChild child =
-      start_on_terminal(argv, dir,
-                        {static_cast<unsigned short>(model_.rows()),
-                         static_cast<unsigned short>(model_.columns()), 0, 0},
-                        modes ? *modes : fresh_terminal_modes());
+      start_on_terminal(argv, dir, told, modes ? *modes : fresh_terminal_modes());
   pid_ = child.pid;
   master_ = child.terminal;
   held_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -55,9 +54,16 @@ void PlayedTerminal::step(std::chrono::milliseconds wait) {
   if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return;
   char buffer[4096];
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
-  if (n <= 0) return;
-  output_.append(buffer, static_cast<std::size_t>(n));
-  const std::string answer = model_.feed({buffer, static_cast<std::size_t>(n)});
+  if (n > 0) show({buffer, static_cast<std::size_t>(n)});
+}
+
+void PlayedTerminal::show_ready() {
+  show(read_ready(master_));
+}
+
+void PlayedTerminal::show(std::string_view bytes) {
+  output_ += bytes;
+  const std::string answer = model_.feed(bytes);
   if (answer.empty() || !answer_delay_) return;
   std::uniform_int_distribution<long> delay(0, answer_delay_->count());
   // In order, as a terminal sends them.
@@ -76,19 +82,19 @@ bool PlayedTerminal::play_until(const std::function<bool()>& done, std::chrono::
 }
 
 bool PlayedTerminal::play_to_end(std::chrono::seconds bound) {
-  const bool ended = play_until(
-      [&] {
-        int status = 0;
-        if (!result_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-          result_ = RunResult{};
-          if (WIFEXITED(status)) result_->exit_status = WEXITSTATUS(status);
-          if (WIFSIGNALED(status)) result_->signal = WTERMSIG(status);
-        }
-        return result_.has_value();
-      },
-      bound);
+  const bool done = play_until([&] { return ended(); }, bound);
   settle();
-  return ended;
+  return done;
+}
+
+bool PlayedTerminal::ended() {
+  int status = 0;
+  if (!result_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+    result_ = RunResult{};
+    if (WIFEXITED(status)) result_->exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result_->signal = WTERMSIG(status);
+  }
+  return result_.has_value();
 }
 
 void PlayedTerminal::settle() {
@@ -129,9 +135,15 @@ std::string PlayedTerminal::take_input() {
   return take_terminal_input(held_);
 }
 
+int PlayedTerminal::input_waiting() const {
+  int waiting = 0;
+  if (::ioctl(held_, FIONREAD, &waiting) != 0) throw std::runtime_error("FIONREAD");
+  return waiting;
+}
+
 termios PlayedTerminal::modes() const {
   termios modes{};
-  ::tcgetattr(held_, &modes);
+  if (::tcgetattr(held_, &modes) != 0) throw std::runtime_error("tcgetattr");
   return modes;
 }
 

@@ -2,15 +2,14 @@
 // the tool is ended by it, and the terminal has its modes as before. The test plays a
 // terminal that never answers.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "support/child_process.h"
+#include "support/played_terminal.h"
 #include "support/run_binary.h"
 
 namespace pixpage::testing {
@@ -24,31 +23,27 @@ struct Outcome {
   termios after{};
 };
 
-// Runs the tool on a terminal of its own and sends it `signal_number` as soon as its query
-// has arrived; reads everything the tool writes until it is gone.
+// Runs the tool on a terminal of its own that never answers, and sends it `signal_number` as
+// soon as its query has arrived; reads everything the tool writes until it is gone.
 Outcome signal_during_query(const TempDir& dir, const termios& modes, int signal_number) {
-  const TerminalChild child =
-      start_on_terminal({PIXPAGE_BINARY}, dir.path(), {25, 80, 0, 0}, modes);
-  std::string output;
+  PlayedTerminal terminal(25, 80, std::nullopt);
+  terminal.start({PIXPAGE_BINARY}, dir.path(), modes);
   bool sent = false;
-  for (;;) {
-    pollfd ready{child.terminal, POLLIN, 0};
-    if (::poll(&ready, 1, 20000) <= 0) break;
-    char buffer[256];
-    const ssize_t n = ::read(child.terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the tool has closed the terminal
-    output.append(buffer, static_cast<std::size_t>(n));
-    if (!sent && output.find(kQuery) != std::string::npos) {
-      sent = ::kill(child.pid, signal_number) == 0;
-    }
-  }
+  const bool ended = terminal.play_until(
+      [&] {
+        if (!sent && terminal.output().find(kQuery) != std::string::npos) {
+          sent = ::kill(terminal.pid(), signal_number) == 0;
+        }
+        return terminal.ended();
+      },
+      std::chrono::seconds(20));
+  if (!ended) terminal.signal(SIGKILL);  // only if a broken run still waits
+  terminal.play_to_end();
   Outcome outcome;
-  ::tcgetattr(child.terminal, &outcome.after);
-  ::kill(child.pid, SIGKILL);  // only if a broken run still waits
-  outcome.ended = wait_for_child(child.pid);
-  ::close(child.terminal);
+  outcome.after = terminal.modes();
+  outcome.ended = terminal.result().value_or(RunResult{});
   // The message line follows the query only once the wait for the answer is over.
-  outcome.during_query = sent && output.find("Inga filer") == std::string::npos;
+  outcome.during_query = sent && terminal.output().find("Inga filer") == std::string::npos;
   return outcome;
 }
 

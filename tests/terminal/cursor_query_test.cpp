@@ -1,14 +1,11 @@
 // The tool on a terminal that the test itself plays: it sees the cursor query, answers it in
 // time, late or not at all, types keys before, during and after the run, reads every byte the
 // tool sends, and looks at what is left in the terminal's input for the shell.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/played_terminal.h"
 #include "support/run_binary.h"
 #include "support/wait_until.h"
 
@@ -41,78 +39,63 @@ struct PtyRun {
   bool stopped_in_run = false;
 };
 
-bool type(int master, const std::string& keys) {
-  return ::write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
-}
-
-// Runs the tool in `dir` on a new pseudo-terminal of `size`, which is its controlling
-// terminal. The test keeps the terminal open after the tool ends, as the shell would, to read
-// what is left of its input.
+// Runs the tool in `dir` on a pseudo-terminal of `size`, its controlling terminal, that
+// answers only as `play` says. What is left of the input afterwards is what the shell reads.
 PtyRun run_on_pty(const std::filesystem::path& dir, winsize size, const Play& play) {
   PtyRun run;
   // Raw output bytes make the expected strings plain: no CR added before each LF.
   termios modes = fresh_terminal_modes();
   modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  PlayedTerminal terminal(size.ws_row > 0 ? size.ws_row : 25, size.ws_col > 0 ? size.ws_col : 80,
+                          std::nullopt);
   // The tool starts once the test has typed what is to be waiting for it.
-  const TerminalChild child = start_on_terminal(
+  terminal.start(
       {"/bin/sh", "-c", "while [ ! -e go ]; do sleep 0.01; done; exec \"$0\"", PIXPAGE_BINARY}, dir,
-      size, modes);
-  const pid_t pid = child.pid;
-  const int master = child.terminal;
-  // The test's own hold on the terminal, as the shell's, so that its input outlives the tool.
-  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  EXPECT_GE(slave, 0);
+      modes, size);
   if (!play.typed_before_start.empty()) {
-    type(master, play.typed_before_start);
+    terminal.type(play.typed_before_start);
     // On the terminal's side the keys arrive a moment later; the tool starts once they did.
     // Line editing counts the complete lines alone; the rest came with them.
     const auto lines = static_cast<int>(play.typed_before_start.rfind('\n') + 1);
-    const bool arrived = wait_until([&] {
-      int waiting = 0;
-      return ::ioctl(slave, FIONREAD, &waiting) == 0 && waiting >= lines;
-    });
-    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(wait_until([&] { return terminal.input_waiting() >= lines; }));
   }
   write_file(dir / "go", "");
 
   bool answered = false;
   bool typed = false;
-  int status = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < until) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      run.finished = true;
-      break;
-    }
-    pollfd ready{master, POLLIN, 0};
-    if (::poll(&ready, 1, 10) > 0) run.output += read_ready(master);
-    if (play.answer && !answered && run.output.find(kQuery) != std::string::npos &&
-        run.output.find(play.answer_once_shown) != std::string::npos) {
-      answered = type(master, *play.answer);
-    }
-    // The page is there once the run has begun. Stopped, the tool cannot end its run before
-    // the keys are there; the closing message not yet sent shows that it had not.
-    if (play.typed_during_run.empty() || typed || !std::filesystem::exists(dir / "mygifs.htm")) {
-      continue;
-    }
-    typed = true;
-    ::kill(pid, SIGSTOP);
-    int stop = 0;
-    if (::waitpid(pid, &stop, WUNTRACED) != pid || !WIFSTOPPED(stop)) break;
-    run.output += read_ready(master);
-    run.stopped_in_run = run.output.find(kClosing) == std::string::npos;
-    type(master, play.typed_during_run);
-    ::kill(pid, SIGCONT);
-  }
-  if (!run.finished) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  }
-  run.output += read_ready(master);
-  ::tcgetattr(slave, &run.after);
-  run.left = take_terminal_input(slave);
-  ::close(slave);
-  ::close(master);
+  run.finished = terminal.play_until(
+      [&] {
+        if (terminal.ended()) return true;
+        const std::string& output = terminal.output();
+        if (play.answer && !answered && output.find(kQuery) != std::string::npos &&
+            output.find(play.answer_once_shown) != std::string::npos) {
+          terminal.type(*play.answer);
+          answered = true;
+        }
+        // The page is there once the run has begun. Stopped, the tool cannot end its run
+        // before the keys are there; the closing message not yet sent shows that it had not.
+        if (play.typed_during_run.empty() || typed ||
+            !std::filesystem::exists(dir / "mygifs.htm")) {
+          return false;
+        }
+        typed = true;
+        terminal.signal(SIGSTOP);
+        int stop = 0;
+        if (::waitpid(terminal.pid(), &stop, WUNTRACED) != terminal.pid() || !WIFSTOPPED(stop)) {
+          return true;
+        }
+        terminal.settle();
+        run.stopped_in_run = terminal.output().find(kClosing) == std::string::npos;
+        terminal.type(play.typed_during_run);
+        terminal.signal(SIGCONT);
+        return false;
+      },
+      std::chrono::seconds(20));
+  run.finished = run.finished && terminal.ended();
+  terminal.settle();
+  run.output = terminal.output();
+  run.after = terminal.modes();
+  run.left = terminal.take_input();
   return run;
 }
 

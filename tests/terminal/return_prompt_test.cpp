@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/played_terminal.h"
 #include "support/run_binary.h"
 #include "support/tmux_pane.h"
 #include "support/wait_until.h"
@@ -226,47 +226,25 @@ TEST_F(ReturnPrompt, NoPromptWhenAStreamIsNotTheTerminal) {
 // of its own and keeps its own hold on it, as the shell would, so that input outlives the tool.
 class LateCursorAnswer : public ::testing::Test {
  protected:
-  ~LateCursorAnswer() override { end_child(); }
-
-  void end_child() {
-    if (child_.pid > 0 && !ended()) {
-      ::kill(child_.pid, SIGKILL);
-      ::waitpid(child_.pid, nullptr, 0);
-    }
-    if (held_ >= 0) ::close(held_);
-    if (child_.terminal >= 0) ::close(child_.terminal);
-    child_ = {};
-    held_ = -1;
-    status_.reset();
-    output_.clear();
-  }
-
   void start(const std::vector<std::string>& argv) {
     termios modes = fresh_terminal_modes();
     modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // the tool's bytes as it sent them
-    child_ = start_on_terminal(argv, dir_.path(), {25, 80, 0, 0}, modes);
-    held_ = ::open(::ptsname(child_.terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(held_, 0);
+    terminal_.emplace(25, 80, std::nullopt);
+    terminal_->start(argv, dir_.path(), modes);
   }
 
-  // Whether the terminal's first process has ended; its exit status is then in status_.
-  bool ended() {
-    int status = 0;
-    if (!status_ && ::waitpid(child_.pid, &status, WNOHANG) == child_.pid) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return status_.has_value();
-  }
+  // Whether the terminal's first process has ended.
+  bool ended() { return terminal_->ended(); }
 
   std::optional<pid_t> tool() {
     if (ended()) return std::nullopt;
-    if (argv0_is_tool_) return child_.pid;
-    return descendant_running(child_.pid, PIXPAGE_BINARY);
+    if (argv0_is_tool_) return terminal_->pid();
+    return descendant_running(terminal_->pid(), PIXPAGE_BINARY);
   }
 
   bool shows(const std::string& text) {
-    output_ += read_ready(child_.terminal);
-    return output_.find(text) != std::string::npos;
+    terminal_->show_ready();
+    return terminal_->output().find(text) != std::string::npos;
   }
 
   bool waits_on_input() {
@@ -283,14 +261,12 @@ class LateCursorAnswer : public ::testing::Test {
   void start_and_answer_late(const std::vector<std::string>& argv) {
     constexpr int kAttempts = 5;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-      end_child();
       start(argv);
-      if (HasFatalFailure()) return;
-      ASSERT_TRUE(wait_until([&] { return shows(kReportLine) && waits_on_input(); })) << output_;
+      ASSERT_TRUE(wait_until([&] { return shows(kReportLine) && waits_on_input(); }))
+          << terminal_->output();
       if (shows(kPromptLine) && attempt < kAttempts) continue;
-      answered_at_ = output_.size();
-      ASSERT_EQ(::write(child_.terminal, kAnswer.data(), kAnswer.size()),
-                static_cast<ssize_t>(kAnswer.size()));
+      answered_at_ = terminal_->output().size();
+      terminal_->type(kAnswer);
       return;
     }
   }
@@ -300,30 +276,23 @@ class LateCursorAnswer : public ::testing::Test {
   bool waits_for_key_after_answer() {
     shows("");
     const std::optional<pid_t> pid = tool();
-    return output_.find(kPromptLine, answered_at_) != std::string::npos && pid &&
+    return terminal_->output().find(kPromptLine, answered_at_) != std::string::npos && pid &&
            waits_for_key(*pid);
   }
 
   bool wait_ended() { return shows(kPromptLine + "\r\n"); }
 
-  termios modes() const {
-    termios modes{};
-    EXPECT_EQ(::tcgetattr(held_, &modes), 0);
-    return modes;
-  }
-
   std::optional<int> exit_status() {
     wait_until([&] { return ended(); });
-    return status_;
+    if (!terminal_->result()) return std::nullopt;
+    return terminal_->result()->exit_status;
   }
 
   const std::string kAnswer = "\x1b[5;10R";
   TempDir dir_;
-  TerminalChild child_;
-  int held_ = -1;
+  // The terminal that answers late or never; made anew for each attempt.
+  std::optional<PlayedTerminal> terminal_;
   bool argv0_is_tool_ = true;
-  std::optional<int> status_;
-  std::string output_;
   std::size_t answered_at_ = 0;
 };
 
@@ -331,16 +300,18 @@ TEST_F(LateCursorAnswer, TheAnswerDoesNotEndTheWait) {
   ASSERT_NO_FATAL_FAILURE(start_and_answer_late({PIXPAGE_BINARY}));
   ASSERT_TRUE(wait_until([&] { return waits_for_key_after_answer() || wait_ended(); }));
   ASSERT_FALSE(wait_ended()) << "the answer ended the wait";
-  ASSERT_EQ(::write(child_.terminal, "x", 1), 1);
+  terminal_->type("x");
   EXPECT_EQ(exit_status(), 53);
   shows("");
-  EXPECT_EQ(modes().c_lflag & (ICANON | ECHO), ICANON | ECHO) << "the terminal not handed back";
-  EXPECT_EQ(take_terminal_input(held_), "") << "the key was left for the shell";
+  EXPECT_EQ(terminal_->modes().c_lflag & (ICANON | ECHO), ICANON | ECHO)
+      << "the terminal not handed back";
+  EXPECT_EQ(terminal_->take_input(), "") << "the key was left for the shell";
   // What the user sees, in order; the answer is not among it.
-  const std::size_t report = output_.find(kReportLine);
-  ASSERT_NE(report, std::string::npos) << output_;
-  EXPECT_EQ(output_.substr(report), kReportLine + "\r\n\r\n" + kPromptLine + "\r\n")
-      << ::testing::PrintToString(output_);
+  const std::string& output = terminal_->output();
+  const std::size_t report = output.find(kReportLine);
+  ASSERT_NE(report, std::string::npos) << output;
+  EXPECT_EQ(output.substr(report), kReportLine + "\r\n\r\n" + kPromptLine + "\r\n")
+      << ::testing::PrintToString(output);
 }
 
 // On a terminal that never answers, stopped at the prompt and continued with `fg` by an
@@ -356,19 +327,19 @@ TEST_F(LateCursorAnswer, AStopAndAContinueAtThePrompt) {
   ASSERT_TRUE(wait_until([&] {
     const std::optional<pid_t> pid = tool();
     return shows(kPromptLine) && pid && waits_for_key(*pid);
-  })) << output_;
+  })) << terminal_->output();
   ASSERT_EQ(::kill(*tool(), SIGTSTP), 0);
-  ASSERT_TRUE(wait_until([&] { return shows("stopped=148"); })) << output_;
-  EXPECT_TRUE(modes().c_lflag & ICANON) << "the shell got the tool's modes at the stop";
+  ASSERT_TRUE(wait_until([&] { return shows("stopped=148"); })) << terminal_->output();
+  EXPECT_TRUE(terminal_->modes().c_lflag & ICANON) << "the shell got the tool's modes at the stop";
   dir_.write("go", "");
   const auto raw = [&] {
     const std::optional<pid_t> pid = tool();
-    return pid && waits_for_key(*pid) && !(modes().c_lflag & (ICANON | ECHO | ISIG));
+    return pid && waits_for_key(*pid) && !(terminal_->modes().c_lflag & (ICANON | ECHO | ISIG));
   };
   ASSERT_TRUE(wait_until(raw)) << "not raw again after the continue";
-  ASSERT_EQ(::write(child_.terminal, "x", 1), 1);
-  ASSERT_TRUE(wait_until([&] { return shows("status=53"); })) << output_;
-  EXPECT_EQ(take_terminal_input(held_), "");
+  terminal_->type("x");
+  ASSERT_TRUE(wait_until([&] { return shows("status=53"); })) << terminal_->output();
+  EXPECT_EQ(terminal_->take_input(), "");
 }
 
 }  // namespace
