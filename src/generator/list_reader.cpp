@@ -10,7 +10,7 @@ namespace {
 
 // Reading a name is one walk over its bytes through the moves below: each byte, by its kind and
 // where the walk stands, is skipped, kept for the name, or ends the name. Every rule of the list
-// is one line of the table.
+// is one line of the table; what the walk keeps is then trimmed (below).
 
 enum class Kind : unsigned char {
   kEndOfData,
@@ -134,6 +134,18 @@ constexpr bool stops_where_the_moves_change(State state) {
 static_assert(stops_where_the_moves_change<UnquotedStops>(State::kUnquoted));
 static_assert(stops_where_the_moves_change<QuotedStops>(State::kQuoted));
 
+// Blanks and tabs in front are passed over; a double quote then opens the part that is the name,
+// up to the next one. Otherwise the spaces at the end are taken off, but not the tabs.
+std::string_view trimmed(std::string_view raw) {
+  while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) raw.remove_prefix(1);
+  if (!raw.empty() && raw.front() == '"') {
+    raw.remove_prefix(1);
+    return raw.substr(0, raw.find('"'));
+  }
+  while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+  return raw;
+}
+
 }  // namespace
 
 void ListReader::open(platform::FileSystem& files) {
@@ -240,26 +252,15 @@ std::string_view ListReader::read_name() {
   }
 }
 
+// A name that lies whole in the buffer is handed out from there.
 std::string_view ListReader::finish_name() {
-  if (raw_size_ == 0) {
-    const std::string_view in_place{buffer_.data() + kept_begin_, kept_end_ - kept_begin_};
-    kept_begin_ = kept_end_ = 0;
-    return trimmed(in_place);
+  std::string_view raw{buffer_.data() + kept_begin_, kept_end_ - kept_begin_};
+  if (raw_size_ != 0) {
+    move_kept();
+    raw = {raw_.data(), raw_size_};
   }
-  move_kept();
-  return trimmed({raw_.data(), raw_size_});
-}
-
-// Blanks and tabs in front are passed over; a double quote then opens the part that is the name,
-// up to the next one. Otherwise the spaces at the end are taken off, but not the tabs.
-std::string_view ListReader::trimmed(std::string_view raw) {
-  while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) raw.remove_prefix(1);
-  if (!raw.empty() && raw.front() == '"') {
-    raw.remove_prefix(1);
-    return raw.substr(0, raw.find('"'));
-  }
-  while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
-  return raw;
+  kept_begin_ = kept_end_ = 0;
+  return trimmed(raw);
 }
 
 void ListReader::close() {

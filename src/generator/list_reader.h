@@ -69,8 +69,6 @@ class ListReader {
   // Moves the bytes kept in the buffer to raw_, before the buffer is filled again.
   void move_kept();
   std::string_view finish_name();
-  // The name in `raw`: without its blanks, or the part inside the quotes.
-  static std::string_view trimmed(std::string_view raw);
 
   static constexpr unsigned char kEndOfFileMark = 0x1A;
 

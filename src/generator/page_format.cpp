@@ -201,9 +201,12 @@ class Block {
   explicit Block(BlockBuffer& out)
       : start_(out.data()), at_(start_), limit_(start_ + kMaxBlockSize) {}
 
-  bool append(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(limit_ - at_)) return false;
-    at_ = put(at_, bytes);
+  template <typename... Pieces>
+  bool append(Pieces... pieces) {
+    if ((std::string_view{pieces}.size() + ...) > static_cast<std::size_t>(limit_ - at_)) {
+      return false;
+    }
+    ((at_ = put(at_, pieces)), ...);
     return true;
   }
 
@@ -216,7 +219,7 @@ class Block {
       // A run of bytes that stay as they are, copied at once.
       if (const std::size_t run =
               Context::Stops::find(from, static_cast<std::size_t>(end - from))) {
-        if (!append({from, run})) return false;
+        if (!append(std::string_view{from, run})) return false;
         from += run;
         if (from == end) break;
       }
@@ -276,8 +279,7 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
   if (!block.append_encoded<AttributeValue>(name)) return {};
   // The name stands three times as the same value: encoded once and copied.
   const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
-  const bool fits = block.append(kLink) && block.append(url) && block.append(kLinkSource) &&
-                    block.append(url) && block.append(kText) &&
+  const bool fits = block.append(kLink, url, kLinkSource, url, kText) &&
                     block.append_encoded<LinkText>(name) && block.append(kEnd);
   return fits ? block.bytes() : std::string_view{};
 }
