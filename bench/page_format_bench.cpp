@@ -69,5 +69,16 @@ void BM_EntryBlockEscapedNames(benchmark::State& state) {
 }
 BENCHMARK(BM_EntryBlockEscapedNames);
 
+// Every byte is from 0x80 up: the link text reads each as UTF-8 or windows-1252.
+void BM_EntryBlockHighBytes(benchmark::State& state) {
+  NameSource source;
+  build_all(state, [&] {
+    std::string name(8 + source.below(11), '\0');
+    for (char& c : name) c = static_cast<char>(0x80 + source.below(0x80));
+    return name;
+  });
+}
+BENCHMARK(BM_EntryBlockHighBytes);
+
 }  // namespace
 }  // namespace pixpage::bench

@@ -44,7 +44,15 @@ struct ByteRanges {
   static std::size_t find(const char* from, std::size_t size) {
 #if defined(__SSE2__)
     if (size >= 16) {
-      std::size_t at = 0;
+      if (const unsigned hits = matches(load(from))) return first(hits);
+      std::size_t at = 16;
+      // Further on, where a run is long, four steps share one test.
+      for (; size - at >= 64; at += 64) {
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(in_set(load(from + at)), in_set(load(from + at + 16))),
+                         _mm_or_si128(in_set(load(from + at + 32)), in_set(load(from + at + 48))));
+        if (_mm_movemask_epi8(hits) != 0) break;
+      }
       for (; size - at > 16; at += 16) {
         if (const unsigned hits = matches(load(from + at))) return at + first(hits);
       }
@@ -98,6 +106,11 @@ struct ByteRanges {
 
   // One bit for each of the sixteen bytes that is in the set.
   static unsigned matches(__m128i chunk) {
+    return static_cast<unsigned>(_mm_movemask_epi8(in_set(chunk)));
+  }
+
+  // 0xFF for each byte that is in the set, else 0.
+  static __m128i in_set(__m128i chunk) {
     __m128i hits = _mm_setzero_si128();
     // Signed, the bytes from 0x80 up are the ones below 0.
     if constexpr (kAlso == AlsoIn::kHigh) hits = _mm_cmplt_epi8(chunk, _mm_setzero_si128());
@@ -106,7 +119,7 @@ struct ByteRanges {
       hits = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
     }
     ((hits = _mm_or_si128(hits, in_range<Ranges>(chunk))), ...);
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    return hits;
   }
 
   template <ByteRange kRange>
@@ -128,23 +141,5 @@ struct ByteRanges {
 
 template <AlsoIn kAlso, unsigned char... Bytes>
 using ByteSet = ByteRanges<kAlso, ByteRange{Bytes, Bytes}...>;
-
-// The first byte of `Set` in the `size` bytes at `from`, found through `Around`: a set that holds
-// it and a few bytes more that are rare where it is used, and that is quicker to test.
-template <typename Set, typename Around>
-std::size_t find_through(const char* from, std::size_t size) {
-  static_assert([] {
-    for (std::size_t byte = 0; byte < 256; ++byte) {
-      if (Set::table[byte] && !Around::table[byte]) return false;
-    }
-    return true;
-  }());
-  std::size_t at = Around::find(from, size);
-  while (at < size && !Set::table[static_cast<unsigned char>(from[at])]) {
-    ++at;
-    at += Around::find(from + at, size - at);
-  }
-  return at;
-}
 
 }  // namespace pixpage

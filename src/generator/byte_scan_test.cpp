@@ -14,8 +14,9 @@ using PlusToMinus = ByteRanges<AlsoIn::kNone, ByteRange{'+', '-'}>;  // + , -
 // Across the signed edge, and the comma that every set here holds.
 using TildeTo81 = ByteRanges<AlsoIn::kNone, ByteRange{',', ','}, ByteRange{'~', 0x81}>;
 
-// Each byte of a set is found at every offset of runs shorter and longer than one wide step,
-// the bytes around the edges of a set are passed over, and nothing past the run is looked at.
+// Each byte of a set is found at every offset of runs shorter and longer than one wide step and
+// than four (which share one test), the bytes around the edges of a set are passed over, and
+// nothing past the run is looked at.
 TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
   struct Case {
     char byte;
@@ -32,7 +33,8 @@ TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
       {'.', false, false, false, false, false},
   };
   for (const Case& c : cases) {
-    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u}) {
+    for (std::size_t size :
+         {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u, 79u, 80u, 81u, 96u, 150u}) {
       for (std::size_t at = 0; at <= size; ++at) {
         SCOPED_TRACE(::testing::Message() << int(c.byte) << " at " << at << " of " << size);
         std::string run(size, 'a');

@@ -8,26 +8,142 @@
 namespace pixpage {
 namespace {
 
-constexpr int kCarriageReturn = 0x0D;
-constexpr int kLineFeed = 0x0A;
-constexpr int kComma = ',';
-constexpr int kQuote = '"';
-constexpr int kSpace = ' ';
-constexpr int kTab = '\t';
-constexpr int kNul = 0x00;
+// Reading a name is one walk over its bytes through the moves below: each byte, by its kind and
+// where the walk stands, is skipped, kept for the name, or ends the name. Every rule of the list
+// is one line of the table; what the walk keeps is then trimmed (below).
 
-// The bytes that end a run of ordinary bytes: in an unquoted name, and in a quoted one. The
-// end-of-file mark ends both.
-using UnquotedStops = ByteSet<AlsoIn::kNone, '\r', '\n', ',', '\0', 0x1A>;
+enum class Kind : unsigned char {
+  kEndOfData,
+  kCarriageReturn,
+  kLineFeed,
+  kComma,
+  kQuote,
+  kNul,
+  kSpace,
+  kOther,  // tabs included
+};
+constexpr std::size_t kKinds = 8;
+
+enum class State : unsigned char {
+  kBeforeName,
+  kUnquoted,
+  kLineFeeds,  // after a line feed inside an unquoted name
+  kQuoted,
+  kAfterQuote,
+  kLineEnd,  // after the carriage return that ended a name
+};
+constexpr std::size_t kStates = 6;
+
+enum class Act : unsigned char {
+  kSkip,
+  kKeep,       // the byte, and the bytes after it that the state keeps too, go to the name
+  kEnd,        // the name ends; the byte is consumed
+  kEndBefore,  // the name ends; the byte is put back and begins what follows
+  kNoName,     // end of data before any byte but spaces
+};
+
+struct Move {
+  Act act;
+  State next;
+};
+
+// The kind of each byte, and of kEndOfData (-1) in front of them.
+constexpr std::array<Kind, 257> kKindOf = [] {
+  std::array<Kind, 257> kinds{};
+  kinds.fill(Kind::kOther);
+  kinds[0] = Kind::kEndOfData;
+  kinds[1 + '\r'] = Kind::kCarriageReturn;
+  kinds[1 + '\n'] = Kind::kLineFeed;
+  kinds[1 + ','] = Kind::kComma;
+  kinds[1 + '"'] = Kind::kQuote;
+  kinds[1 + '\0'] = Kind::kNul;
+  kinds[1 + ' '] = Kind::kSpace;
+  return kinds;
+}();
+
+using Moves = std::array<std::array<Move, kKinds>, kStates>;
+constexpr Moves kMoves = [] {
+  Moves moves{};
+  const auto row = [&](State state) -> auto& {
+    return moves[static_cast<std::size_t>(state)];
+  };
+  const auto on = [&](State state, Kind kind, Act act, State next) {
+    row(state)[static_cast<std::size_t>(kind)] = {act, next};
+  };
+  using enum State;
+  using enum Kind;
+  // An unquoted name ends at a carriage return (with one line feed right after it), a comma or
+  // the end of data. A NUL is dropped, and so is a line feed, with the line feeds right after it
+  // and one carriage return after them. Every other byte is part of the name.
+  row(kUnquoted).fill({Act::kKeep, kUnquoted});
+  on(kUnquoted, kCarriageReturn, Act::kSkip, kLineEnd);
+  on(kUnquoted, kLineFeed, Act::kSkip, kLineFeeds);
+  on(kUnquoted, kNul, Act::kSkip, kUnquoted);
+  on(kUnquoted, kComma, Act::kEnd, kUnquoted);
+  on(kUnquoted, kEndOfData, Act::kEnd, kUnquoted);
+  row(kLineFeeds) = row(kUnquoted);
+  on(kLineFeeds, kLineFeed, Act::kSkip, kLineFeeds);
+  on(kLineFeeds, kCarriageReturn, Act::kSkip, kUnquoted);
+  // Spaces before a name are skipped; the first other byte begins an unquoted name, or a quoted
+  // one when it is a double quote, which is then the first byte of the raw name.
+  row(kBeforeName) = row(kUnquoted);
+  on(kBeforeName, kSpace, Act::kSkip, kBeforeName);
+  on(kBeforeName, kQuote, Act::kKeep, kQuoted);
+  on(kBeforeName, kEndOfData, Act::kNoName, kBeforeName);
+  // A quoted name ends at its closing quote or the end of data; a NUL is dropped, and carriage
+  // returns, line feeds and commas are part of it.
+  row(kQuoted).fill({Act::kKeep, kQuoted});
+  on(kQuoted, kNul, Act::kSkip, kQuoted);
+  on(kQuoted, kQuote, Act::kSkip, kAfterQuote);
+  on(kQuoted, kEndOfData, Act::kEnd, kQuoted);
+  // After the closing quote spaces are skipped; a comma or the end of data ends the read, a
+  // carriage return is a line end, and any other byte begins the next name.
+  row(kAfterQuote).fill({Act::kEndBefore, kAfterQuote});
+  on(kAfterQuote, kSpace, Act::kSkip, kAfterQuote);
+  on(kAfterQuote, kComma, Act::kEnd, kAfterQuote);
+  on(kAfterQuote, kCarriageReturn, Act::kSkip, kLineEnd);
+  on(kAfterQuote, kEndOfData, Act::kEnd, kAfterQuote);
+  // One line feed right after the carriage return belongs to it.
+  row(kLineEnd).fill({Act::kEndBefore, kLineEnd});
+  on(kLineEnd, kLineFeed, Act::kEnd, kLineEnd);
+  on(kLineEnd, kEndOfData, Act::kEnd, kLineEnd);
+  return moves;
+}();
+
+constexpr Move move_of(State state, int byte) {
+  return kMoves[static_cast<std::size_t>(state)]
+               [static_cast<std::size_t>(kKindOf[static_cast<std::size_t>(byte + 1)])];
+}
+
+// Where a state keeps bytes, the run it keeps at once stops at every byte that does something
+// else there and at the end-of-file mark: in an unquoted name at every control byte and the
+// comma, which is quicker to test than the five bytes that matter, and is the same for the rare
+// tab.
+using UnquotedStops = ByteRanges<AlsoIn::kNone, ByteRange{0x00, 0x1F}, ByteRange{',', ','}>;
 using QuotedStops = ByteSet<AlsoIn::kNone, '"', '\0', 0x1A>;
-// The ends of a name that is handed out where it lies, and every other control byte, which is
-// rare in a list and leaves the name to the whole rule: quicker to test than the stops.
-using CommaOrControl = ByteRanges<AlsoIn::kNone, ByteRange{0x00, 0x1F}, ByteRange{',', ','}>;
 
-// The bytes of the buffer from `next` up to the first stop.
 template <typename Stops>
-std::size_t run_length(const char* buffer, std::size_t next, std::size_t valid) {
-  return Stops::find(buffer + next, valid - next);
+constexpr bool stops_where_the_moves_change(State state) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const Move move = move_of(state, byte);
+    const bool kept = move.act == Act::kKeep && move.next == state;
+    if (!kept && !Stops::table[static_cast<std::size_t>(byte)]) return false;
+  }
+  return Stops::table[0x1A];
+}
+static_assert(stops_where_the_moves_change<UnquotedStops>(State::kUnquoted));
+static_assert(stops_where_the_moves_change<QuotedStops>(State::kQuoted));
+
+// Blanks and tabs in front are passed over; a double quote then opens the part that is the name,
+// up to the next one. Otherwise the spaces at the end are taken off, but not the tabs.
+std::string_view trimmed(std::string_view raw) {
+  while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) raw.remove_prefix(1);
+  if (!raw.empty() && raw.front() == '"') {
+    raw.remove_prefix(1);
+    return raw.substr(0, raw.find('"'));
+  }
+  while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+  return raw;
 }
 
 }  // namespace
@@ -61,6 +177,7 @@ std::int64_t ListReader::size() {
 
 int ListReader::refill_and_take(Step step) {
   if (end_seen_) return kEndOfData;
+  move_kept();
   const platform::IoResult got = file_->read(buffer_);
   if (!got.ok()) raise_file_failure(FileCall::kRead, got.error, step);
   if (got.value == 0) {
@@ -79,124 +196,71 @@ bool ListReader::at_end_of_buffer() {
   return false;
 }
 
-void ListReader::append(int byte) {
-  if (raw_size_ >= raw_.size()) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-  raw_[raw_size_++] = static_cast<char>(byte);
+template <typename Stops>
+void ListReader::keep_run() {
+  const std::size_t from = next_ - 1;
+  next_ += Stops::find(buffer_.data() + next_, valid_ - next_);
+  keep(from, next_);
 }
 
-void ListReader::append_run(std::size_t n) {
-  if (n > raw_.size() - raw_size_) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-  std::memcpy(raw_.data() + raw_size_, buffer_.data() + next_, n);
-  raw_size_ += n;
-  next_ += n;
+void ListReader::keep(std::size_t from, std::size_t to) {
+  if (to - from > raw_.size() - raw_size_ - (kept_end_ - kept_begin_)) {
+    raise_failure(error::kIllegalFunctionCall, Step::kReadName);
+  }
+  if (from != kept_end_) {
+    move_kept();
+    kept_begin_ = from;
+  }
+  kept_end_ = to;
+}
+
+void ListReader::move_kept() {
+  if (const std::size_t n = kept_end_ - kept_begin_; n != 0) {
+    std::memcpy(raw_.data() + raw_size_, buffer_.data() + kept_begin_, n);
+    raw_size_ += n;
+  }
+  kept_begin_ = kept_end_ = 0;
 }
 
 std::string_view ListReader::read_name() {
   raw_size_ = 0;
+  kept_begin_ = kept_end_ = 0;
+  State state = State::kBeforeName;
   int byte = take(Step::kReadName);
-  while (byte == kSpace) byte = take(Step::kReadName);
-  if (byte == kEndOfData) raise_failure(error::kInputPastEnd, Step::kReadName);
-  if (byte == kQuote) return read_quoted_name();
-
-  // Most names lie whole in the buffer and end at a comma, or at a carriage return whose next
-  // byte is in the buffer too: such a name is handed out where it lies, without a copy.
-  const std::size_t start = next_ - 1;
-  const std::size_t end = start + run_length<CommaOrControl>(buffer_.data(), start, valid_);
-  if (end < valid_ &&
-      (buffer_[end] == kComma || (buffer_[end] == kCarriageReturn && end + 1 < valid_))) {
-    next_ = end + 1;
-    if (buffer_[end] == kCarriageReturn && buffer_[next_] == kLineFeed) ++next_;
-    std::string_view name{buffer_.data() + start, end - start};
-    // The blanks in front are gone already; a tab is a control byte and leaves the name to the
-    // whole rule, so only blanks at the end are left to take off.
-    while (!name.empty() && name.back() == kSpace) name.remove_suffix(1);
-    return name;
-  }
-  return read_unquoted_name(byte);
-}
-
-std::string_view ListReader::read_quoted_name() {
-  // Most quoted names end in the buffer too. Such a name is kept in the raw-name buffer, as what
-  // follows its closing quote may take the next block of the list.
-  const std::size_t start = next_;
-  const std::size_t end = start + run_length<QuotedStops>(buffer_.data(), start, valid_);
-  if (end < valid_ && buffer_[end] == kQuote) {
-    const std::size_t size = end - start;
-    std::memcpy(raw_.data(), buffer_.data() + start, size);
-    next_ = end + 1;
-    finish_quoted_name();
-    return {raw_.data(), size};
-  }
-  append(kQuote);
   for (;;) {
-    const int byte = take(Step::kReadName);
-    if (byte == kEndOfData) return trimmed({raw_.data(), raw_size_});
-    if (byte == kQuote) break;
-    if (byte != kNul) {
-      put_back();
-      append_run(run_length<QuotedStops>(buffer_.data(), next_, valid_));
-    }
-  }
-  finish_quoted_name();
-  return trimmed({raw_.data(), raw_size_});
-}
-
-// An unquoted name that goes on past the buffer or holds other bytes to leave out, from its
-// first byte on; its bytes are gathered in the raw-name buffer.
-std::string_view ListReader::read_unquoted_name(int byte) {
-  for (;;) {
-    switch (byte) {
-      case kEndOfData:
-      case kComma:
-        return trimmed({raw_.data(), raw_size_});
-      case kCarriageReturn:
-        finish_line_end();
-        return trimmed({raw_.data(), raw_size_});
-      case kLineFeed:
-        // A line feed separates nothing, and neither does a carriage return right after it.
-        do {
-          byte = take(Step::kReadName);
-        } while (byte == kLineFeed);
-        if (byte == kCarriageReturn) byte = take(Step::kReadName);
-        continue;
-      case kNul:
+    const Move move = move_of(state, byte);
+    state = move.next;
+    switch (move.act) {
+      case Act::kSkip:
         break;
-      default:
+      case Act::kKeep:
+        if (state == State::kQuoted) {
+          keep_run<QuotedStops>();
+        } else {
+          keep_run<UnquotedStops>();
+        }
+        break;
+      case Act::kEndBefore:
         put_back();
-        append_run(run_length<UnquotedStops>(buffer_.data(), next_, valid_));
-        break;
+        return finish_name();
+      case Act::kEnd:
+        return finish_name();
+      case Act::kNoName:
+        raise_failure(error::kInputPastEnd, Step::kReadName);
     }
     byte = take(Step::kReadName);
   }
 }
 
-// After a closing quote: blanks, then a separator or the start of the next name.
-void ListReader::finish_quoted_name() {
-  int byte = take(Step::kReadName);
-  while (byte == kSpace) byte = take(Step::kReadName);
-  if (byte == kCarriageReturn) {
-    finish_line_end();
-  } else if (byte != kComma && byte != kEndOfData) {
-    put_back();
+// A name that lies whole in the buffer is handed out from there.
+std::string_view ListReader::finish_name() {
+  std::string_view raw{buffer_.data() + kept_begin_, kept_end_ - kept_begin_};
+  if (raw_size_ != 0) {
+    move_kept();
+    raw = {raw_.data(), raw_size_};
   }
-}
-
-// A carriage return ends the name together with one line feed right after it.
-void ListReader::finish_line_end() {
-  const int byte = take(Step::kReadName);
-  if (byte != kLineFeed && byte != kEndOfData) put_back();
-}
-
-std::string_view ListReader::trimmed(std::string_view name) {
-  std::size_t start = 0;
-  while (start < name.size() && (name[start] == kSpace || name[start] == kTab)) ++start;
-  name.remove_prefix(start);
-  if (!name.empty() && name.front() == kQuote) {
-    name.remove_prefix(1);
-    return name.substr(0, name.find(static_cast<char>(kQuote)));
-  }
-  while (!name.empty() && name.back() == kSpace) name.remove_suffix(1);
-  return name;
+  kept_begin_ = kept_end_ = 0;
+  return trimmed(raw);
 }
 
 void ListReader::close() {

@@ -61,18 +61,14 @@ class ListReader {
   bool at_end_of_buffer();
   // Gives back the byte just taken.
   void put_back() { --next_; }
-  void append(int byte);
-  // Appends the next `n` buffered bytes all at once, so that the ordinary bytes of a name are
-  // not taken one by one.
-  void append_run(std::size_t n);
-  // The rest of a name that is not handed out where it lies. Out of line, so that the usual name
-  // is read without saving what these need.
-  [[gnu::noinline]] std::string_view read_quoted_name();
-  [[gnu::noinline]] std::string_view read_unquoted_name(int byte);
-  void finish_quoted_name();
-  void finish_line_end();
-  // The name in `raw`: without its blanks, or the part inside the quotes.
-  static std::string_view trimmed(std::string_view raw);
+  // Adds the byte just taken to the raw name, with the bytes after it up to the next of `Stops`.
+  template <typename Stops>
+  void keep_run();
+  // Adds the buffered bytes from `from` up to `to` to the raw name.
+  void keep(std::size_t from, std::size_t to);
+  // Moves the bytes kept in the buffer to raw_, before the buffer is filled again.
+  void move_kept();
+  std::string_view finish_name();
 
   static constexpr unsigned char kEndOfFileMark = 0x1A;
 
@@ -81,9 +77,13 @@ class ListReader {
   std::size_t valid_ = 0;
   std::size_t next_ = 0;
   bool end_seen_ = false;
-  // The name as read, before its blanks and quotes are taken off.
+  // The name as read, before its blanks and quotes are taken off: the bytes moved to raw_, then
+  // those still kept where they lie in the buffer, from kept_begin_ up to kept_end_. A name that
+  // lies whole in the buffer is handed out from there.
   std::array<char, kMaxRawName> raw_;
   std::size_t raw_size_ = 0;
+  std::size_t kept_begin_ = 0;
+  std::size_t kept_end_ = 0;
 };
 
 }  // namespace pixpage

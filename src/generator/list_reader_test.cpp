@@ -75,6 +75,7 @@ TEST(ListReader, DeliversTheNamesOfTheList) {
       {"a.gif  ,  b.gif  ", {"a.gif", "b.gif"}},
       {"  \tmy pic.gif  \r\n", {"my pic.gif"}},
       {"pic.gif\t\r\n", {"pic.gif\t"}},
+      {"a\x01\tb\x1B\x7F.gif\r\n", {"a\x01\tb\x1B\x7F.gif"}},  // other control bytes are name
       {"\t \tx\r\n", {"x"}},
       {"\"my pic, 1.gif\"\r\n", {"my pic, 1.gif"}},
       {"\"x\" , \"y\"\r\n", {"x", "y"}},

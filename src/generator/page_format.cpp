@@ -1,9 +1,16 @@
 #include "generator/page_format.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "generator/byte_scan.h"
+
+// What each byte of a name becomes in a block, one table for each place the name stands in:
+// the attribute values and the link text. A name is written into the block in one pass over
+// it: the runs of bytes that stay as they are copied at once, every other byte (or, in the
+// link text, UTF-8 sequence) as its piece, each step checked against the largest block.
 
 namespace pixpage {
 namespace {
@@ -14,163 +21,238 @@ constexpr unsigned char byte_of(char c) {
   return static_cast<unsigned char>(c);
 }
 
-// How many bytes each byte takes inside a URL attribute: 1 as it is, 3 as %XX, 5 as &amp;.
-constexpr std::array<unsigned char, 256> make_url_sizes() {
-  std::array<unsigned char, 256> sizes{};
-  for (std::size_t byte = 0; byte < 256; ++byte) sizes[byte] = byte < 0x20 || byte > 0x7E ? 3 : 1;
-  for (char c : std::string_view{"\"#%:?\\"}) sizes[byte_of(c)] = 3;
-  sizes['&'] = 5;
-  return sizes;
-}
-constexpr std::array<unsigned char, 256> kUrlSizes = make_url_sizes();
-
-// The entity of each byte below 0x80 that the link text cannot carry as it is.
-constexpr std::string_view text_entity(std::size_t byte) {
-  switch (byte) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    default:
-      return {};
-  }
+char* put(char* at, std::string_view piece) {
+  std::memcpy(at, piece.data(), piece.size());
+  return at + piece.size();
 }
 
-// How many bytes each byte below 0x80 takes in link text; 0 for the bytes from 0x80 up, whose
-// size depends on the bytes that follow.
-constexpr std::array<unsigned char, 256> make_text_sizes() {
-  std::array<unsigned char, 256> sizes{};
-  for (std::size_t byte = 0; byte < 0x80; ++byte) {
-    const std::size_t entity = text_entity(byte).size();
-    sizes[byte] = static_cast<unsigned char>(entity == 0 ? 1 : entity);
-  }
-  return sizes;
-}
-constexpr std::array<unsigned char, 256> kTextSizes = make_text_sizes();
-
-// The bytes that are not written as they are: in a URL attribute, in link text, in either.
-using UrlSpecials = ByteSet<AlsoIn::kControlAndHigh, '"', '#', '%', ':', '?', '\\', '&'>;
-using TextSpecials = ByteSet<AlsoIn::kHigh, '&', '<', '>'>;
-using Specials = ByteSet<AlsoIn::kControlAndHigh, '"', '#', '%', ':', '?', '\\', '&', '<', '>'>;
-
-constexpr bool specials_match_sizes() {
+// The two hex digits of each byte value, the first in the low byte.
+constexpr std::array<std::uint16_t, 256> kHexPairs = [] {
+  std::array<std::uint16_t, 256> pairs{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
-    const bool url = kUrlSizes[byte] != 1;
-    const bool text = kTextSizes[byte] != 1;
-    if (UrlSpecials::table[byte] != url || TextSpecials::table[byte] != text ||
-        Specials::table[byte] != (url || text)) {
-      return false;
-    }
+    pairs[byte] = static_cast<std::uint16_t>(byte_of(kHexDigits[byte >> 4]) |
+                                             byte_of(kHexDigits[byte & 0xF]) << 8);
+  }
+  return pairs;
+}();
+
+// "&#xH;", the character reference of `code` (upper-case hex without leading zeros), at `at`;
+// returns its length, at most 10, and writes no more than 11 bytes.
+constexpr std::size_t put_reference(char* at, std::uint32_t code) {
+  const std::size_t digits = (std::bit_width(code | 1u) + 3) / 4;
+  // The six digits a code point may have, the first in the lowest byte; then the leading zeros
+  // are shifted out, without a branch on how many there are.
+  const std::uint64_t six = kHexPairs[code >> 16 & 0xFF] |
+                            std::uint64_t{kHexPairs[code >> 8 & 0xFF]} << 16 |
+                            std::uint64_t{kHexPairs[code & 0xFF]} << 32;
+  const std::uint64_t hex = six >> (8 * (6 - digits));
+  at[0] = '&';
+  at[1] = '#';
+  at[2] = 'x';
+  if (std::is_constant_evaluated() || std::endian::native != std::endian::little) {
+    for (std::size_t i = 0; i < 8; ++i) at[3 + i] = static_cast<char>(hex >> (8 * i));
+  } else {
+    std::memcpy(at + 3, &hex, sizeof hex);
+  }
+  at[3 + digits] = ';';
+  return 4 + digits;
+}
+
+// What each byte becomes in one place: its piece, always stored whole (the block buffer has
+// room for one beyond the largest block), and the length of it.
+constexpr std::size_t kPieceRoom = kBlockSlack;
+struct Pieces {
+  std::array<std::array<char, kPieceRoom>, 256> bytes;
+  std::array<unsigned char, 256> sizes;
+
+  constexpr void set(std::size_t byte, std::string_view piece) {
+    for (std::size_t i = 0; i < piece.size(); ++i) bytes[byte][i] = piece[i];
+    sizes[byte] = static_cast<unsigned char>(piece.size());
+  }
+  constexpr void set_reference(std::size_t byte, std::uint32_t code) {
+    sizes[byte] = static_cast<unsigned char>(put_reference(bytes[byte].data(), code));
+  }
+  constexpr bool stays(std::size_t byte) const {
+    return sizes[byte] == 1 && byte_of(bytes[byte][0]) == byte;
+  }
+};
+
+// Whether `Stops`, the bytes at which a run of a name that is copied as it is ends, holds every
+// byte that does not stay as it is in `pieces` (and any more that are quick to test with them).
+template <typename Stops>
+constexpr bool stops_at_every_change(const Pieces& pieces) {
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (!pieces.stays(byte) && !Stops::table[byte]) return false;
   }
   return true;
 }
-static_assert(specials_match_sizes());
+
+// In an attribute value a name is a relative URL inside double quotes: control bytes and bytes
+// from 0x80 up are no part of a URL, " would end the value, # and ? start a fragment or a
+// query, % an escape, : a scheme, and \ is read as /. They become %XX; & becomes its entity.
+struct AttributeValue {
+  static constexpr Pieces pieces = [] {
+    Pieces pieces{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      const char escape[] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+      const bool escaped = byte < 0x20 || byte >= 0x7F ||
+                           std::string_view{"\"#%:?\\"}.find(c) != std::string_view::npos;
+      pieces.set(byte, c == '&'  ? "&amp;"
+                       : escaped ? std::string_view{escape, 3}
+                                 : std::string_view{&c, 1});
+    }
+    return pieces;
+  }();
+  // With $ ; < = > besides, which are rare in names.
+  using Stops = ByteRanges<AlsoIn::kControlAndHigh, ByteRange{'"', '&'}, ByteRange{':', '?'},
+                           ByteRange{'\\', '\\'}>;
+  static constexpr bool kReadsUtf8 = false;
+};
+static_assert(stops_at_every_change<AttributeValue::Stops>(AttributeValue::pieces));
 
 // Bytes 0x80 to 0x9F as the windows-1252 decoder of the WHATWG Encoding Standard reads them;
 // the five it leaves undefined stand for themselves. From 0xA0 up each byte is its own code.
-constexpr char32_t kWindows1252[32] = {
+constexpr std::uint32_t kWindows1252[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-struct Character {
-  char32_t code;
-  std::size_t length;  // bytes of the name it takes
-};
-
-// The character that starts at byte `at` (0x80 or more): a well-formed UTF-8 sequence (shortest
-// form, no surrogate, at most U+10FFFF) as its code point, else that one byte as windows-1252.
-Character character_at(std::string_view name, std::size_t at) {
-  const unsigned char lead = byte_of(name[at]);
-  std::size_t length = 1;
-  // The range of the second byte; the later ones are always 0x80 to 0xBF.
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // shorter forms
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // shorter forms
-    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-  }
-  if (length > 1 && length <= name.size() - at) {
-    char32_t code = lead & (0x7Fu >> length);
-    std::size_t i = 1;
-    for (; i < length; ++i) {
-      const unsigned char next = byte_of(name[at + i]);
-      if (next < low || next > high) break;
-      code = code << 6 | (next & 0x3Fu);
-      low = 0x80;
-      high = 0xBF;
+// In the link text & < > become their entities and every byte from 0x80 up the reference of
+// its character, so that the page is pure ASCII: a well-formed UTF-8 sequence is read as one
+// character (below), any other byte as windows-1252.
+struct LinkText {
+  static constexpr Pieces pieces = [] {
+    Pieces pieces{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      if (byte >= 0x80) {
+        pieces.set_reference(
+            byte, byte < 0xA0 ? kWindows1252[byte - 0x80] : static_cast<std::uint32_t>(byte));
+      } else {
+        pieces.set(byte, c == '&'   ? "&amp;"
+                         : c == '<' ? "&lt;"
+                         : c == '>' ? "&gt;"
+                                    : std::string_view{&c, 1});
+      }
     }
-    if (i == length) return {code, length};
+    return pieces;
+  }();
+  // With = besides.
+  using Stops = ByteRanges<AlsoIn::kHigh, ByteRange{'&', '&'}, ByteRange{'<', '>'}>;
+  static constexpr bool kReadsUtf8 = true;
+};
+static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces));
+
+// The well-formed UTF-8 sequences (shortest form, no surrogate, at most U+10FFFF) by their first
+// byte: how many bytes they take, the range of their second byte, and the bits of the third and
+// fourth that make them continuation bytes (0x80 to 0xBF) where they belong to it. No sequence
+// starts with a byte of length 0.
+struct Lead {
+  unsigned char length;
+  unsigned char low;
+  unsigned char span;  // the second byte is from low to low + span
+  std::uint16_t later;
+};
+constexpr std::array<Lead, 256> kLeads = [] {
+  std::array<Lead, 256> leads{};
+  for (std::size_t byte = 0xC2; byte <= 0xF4; ++byte) {
+    const int length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    leads[byte] = {static_cast<unsigned char>(length), 0x80, 0x3F,
+                   static_cast<std::uint16_t>(length == 2   ? 0
+                                              : length == 3 ? 0x00C0
+                                                            : 0xC0C0)};
   }
-  return {lead < 0xA0 ? kWindows1252[lead - 0x80] : lead, 1};
-}
+  leads[0xE0] = {3, 0xA0, 0x1F, 0x00C0};  // no shorter forms
+  leads[0xED] = {3, 0x80, 0x1F, 0x00C0};  // no surrogates
+  leads[0xF0] = {4, 0x90, 0x2F, 0xC0C0};  // no shorter forms
+  leads[0xF4] = {4, 0x80, 0x0F, 0xC0C0};  // nothing above U+10FFFF
+  return leads;
+}();
 
-std::size_t hex_digits(char32_t code) {
-  std::size_t digits = 1;
-  while (code >> (4 * digits) != 0) ++digits;
-  return digits;
-}
-
-// "&#xH;": upper-case hex without leading zeros.
-std::size_t reference_size(char32_t code) {
-  return hex_digits(code) + 4;
-}
-
-struct Sixteen {
-  std::uint64_t low, high;
+struct Character {
+  std::uint32_t code;
+  std::size_t length;  // bytes of the name it takes; 0 when no sequence starts here
 };
 
-// A piece of `Piece`'s size up to twice that: its first and its last bytes, which may overlap,
-// read and then written.
-template <typename Piece>
-void put_two(char* at, const char* from, std::size_t size) {
-  Piece head;
-  Piece tail;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
-  std::memcpy(at, &head, sizeof head);
-  std::memcpy(at + size - sizeof tail, &tail, sizeof tail);
+// The sequence that starts at `from`, if one does. The bytes after the first are judged all at
+// once rather than with a branch each: in a name of bytes from 0x80 up there may be no pattern
+// in them for the processor to learn.
+Character character_at(const char* from, const char* end) {
+  const unsigned first = byte_of(from[0]);
+  const Lead lead = kLeads[first];
+  const auto left = static_cast<std::size_t>(end - from);
+  const unsigned second = left > 1 ? byte_of(from[1]) : 0;
+  const unsigned third = left > 2 ? byte_of(from[2]) : 0;
+  const unsigned fourth = left > 3 ? byte_of(from[3]) : 0;
+  const bool well_formed = (lead.length - 1u < left) & (second - lead.low <= lead.span) &
+                           ((((third | fourth << 8) ^ 0x8080u) & lead.later) == 0);
+  const std::uint32_t bits = (first & (0x7Fu >> lead.length)) << 18 | (second & 0x3Fu) << 12 |
+                             (third & 0x3Fu) << 6 | (fourth & 0x3Fu);
+  return {bits >> (6 * (4 - lead.length)), well_formed ? lead.length : 0u};
 }
 
-// The pieces of a name are mostly short: they are copied in place rather than by a call.
-char* put(char* at, const char* from, std::size_t size) {
-  if (size > 32) {
-    std::memcpy(at, from, size);
-  } else if (size >= 16) {
-    put_two<Sixteen>(at, from, size);
-  } else if (size >= 8) {
-    put_two<std::uint64_t>(at, from, size);
-  } else if (size >= 4) {
-    put_two<std::uint32_t>(at, from, size);
-  } else if (size >= 2) {
-    put_two<std::uint16_t>(at, from, size);
-  } else if (size == 1) {
-    *at = *from;
+// The block under construction. Every append is checked against the largest block, and
+// appends nothing when it would pass it.
+class Block {
+ public:
+  explicit Block(BlockBuffer& out)
+      : start_(out.data()), at_(start_), limit_(start_ + kMaxBlockSize) {}
+
+  template <typename... Pieces>
+  bool append(Pieces... pieces) {
+    if ((std::string_view{pieces}.size() + ...) > static_cast<std::size_t>(limit_ - at_)) {
+      return false;
+    }
+    ((at_ = put(at_, pieces)), ...);
+    return true;
   }
-  return at + size;
-}
-char* put(char* at, std::string_view piece) {
-  return put(at, piece.data(), piece.size());
-}
 
-char* put_reference(char* at, char32_t code) {
-  at = put(at, "&#x");
-  for (std::size_t digit = hex_digits(code); digit-- > 0;)
-    *at++ = kHexDigits[(code >> (4 * digit)) & 0xF];
-  *at++ = ';';
-  return at;
-}
+  // `name` as `Context` encodes it, in one pass.
+  template <typename Context>
+  bool append_encoded(std::string_view name) {
+    const char* from = name.data();
+    const char* const end = from + name.size();
+    while (from != end) {
+      // A run of bytes that stay as they are, copied at once.
+      if (const std::size_t run =
+              Context::Stops::find(from, static_cast<std::size_t>(end - from))) {
+        if (!append(std::string_view{from, run})) return false;
+        from += run;
+        if (from == end) break;
+      }
+      // The bytes that do not, each as its piece, up to the next one that does. A piece is
+      // stored whole and counted after.
+      char* at = at_;
+      do {
+        Character character{0, 0};
+        if constexpr (Context::kReadsUtf8) character = character_at(from, end);
+        if (character.length != 0) {
+          at += put_reference(at, character.code);
+          from += character.length;
+        } else {
+          const unsigned char byte = byte_of(*from);
+          std::memcpy(at, Context::pieces.bytes[byte].data(), kPieceRoom);
+          at += Context::pieces.sizes[byte];
+          ++from;
+        }
+        if (at > limit_) return false;
+      } while (from != end && Context::Stops::table[byte_of(*from)]);
+      at_ = at;
+    }
+    return true;
+  }
+
+  const char* end() const { return at_; }
+  std::string_view bytes() const { return {start_, static_cast<std::size_t>(at_ - start_)}; }
+
+ private:
+  char* const start_;
+  char* at_;
+  char* const limit_;
+};
 
 // A value that begins with // once the browser has skipped its blanks names another host.
 bool names_a_host(std::string_view name) {
@@ -181,169 +263,25 @@ bool names_a_host(std::string_view name) {
 }
 constexpr std::string_view kLocalPrefix = "/.";
 
-// Every special byte and only $ ; = besides, which are rare in names: quicker to test than the
-// special bytes themselves.
-using AroundSpecials = ByteRanges<AlsoIn::kControlAndHigh, ByteRange{0x22, 0x26},
-                                  ByteRange{0x3A, 0x3F}, ByteRange{0x5C, 0x5C}>;
-
-// Whether the bytes of `name` from `at` on, where a byte around the special ones stands, are
-// plain. Out of line: most names have none of those bytes.
-[[gnu::noinline]] bool plain_from(std::string_view name, std::size_t at) {
-  return !Specials::table[byte_of(name[at])] &&
-         at + 1 +
-                 find_through<Specials, AroundSpecials>(name.data() + at + 1,
-                                                        name.size() - at - 1) ==
-             name.size();
-}
-
-bool is_plain(std::string_view name) {
-  const std::size_t around = AroundSpecials::find(name.data(), name.size());
-  return (around == name.size() || plain_from(name, around)) && !names_a_host(name);
-}
-
-// The offset of the next byte of `Set` from `at` on, or the size of the name.
-template <typename Set>
-std::size_t next_of(std::string_view name, std::size_t at) {
-  return at + Set::find(name.data() + at, name.size() - at);
-}
-
-// Bytes that stay as they are are counted and copied in runs, not one by one.
-std::size_t url_size(std::string_view name) {
-  std::size_t size = name.size() + (names_a_host(name) ? kLocalPrefix.size() : 0);
-  for (std::size_t i = next_of<UrlSpecials>(name, 0); i < name.size();
-       i = next_of<UrlSpecials>(name, i + 1)) {
-    size += kUrlSizes[byte_of(name[i])] - 1u;
-  }
-  return size;
-}
-
-char* put_url(char* at, std::string_view name) {
-  if (names_a_host(name)) at = put(at, kLocalPrefix);
-  for (std::size_t run = 0;;) {
-    const std::size_t i = next_of<UrlSpecials>(name, run);
-    at = put(at, name.data() + run, i - run);
-    if (i == name.size()) return at;
-    const unsigned char byte = byte_of(name[i]);
-    if (byte == '&') {
-      at = put(at, "&amp;");
-    } else {
-      *at++ = '%';
-      *at++ = kHexDigits[byte >> 4];
-      *at++ = kHexDigits[byte & 0x0F];
-    }
-    run = i + 1;
-  }
-}
-
-std::size_t link_text_size(std::string_view name) {
-  std::size_t size = 0;
-  for (std::size_t run = 0;;) {
-    const std::size_t i = next_of<TextSpecials>(name, run);
-    size += i - run;
-    if (i == name.size()) return size;
-    const unsigned char byte = byte_of(name[i]);
-    if (byte < 0x80) {
-      size += kTextSizes[byte];
-      run = i + 1;
-    } else {
-      const Character character = character_at(name, i);
-      size += reference_size(character.code);
-      run = i + character.length;
-    }
-  }
-}
-
-char* put_link_text(char* at, std::string_view name) {
-  for (std::size_t run = 0;;) {
-    const std::size_t i = next_of<TextSpecials>(name, run);
-    at = put(at, name.data() + run, i - run);
-    if (i == name.size()) return at;
-    const unsigned char byte = byte_of(name[i]);
-    if (byte < 0x80) {
-      at = put(at, text_entity(byte));
-      run = i + 1;
-    } else {
-      const Character character = character_at(name, i);
-      at = put_reference(at, character.code);
-      run = i + character.length;
-    }
-  }
-}
-
 constexpr std::string_view kImage = "<IMG SRC=\"";
 constexpr std::string_view kLink = "\"><BR><A HREF=\"";
 constexpr std::string_view kLinkSource = "\" SRC=\"";
 constexpr std::string_view kText = "\">";
 constexpr std::string_view kEnd = "</A><P>";
-constexpr std::size_t kFixed =
-    kImage.size() + kLink.size() + kLinkSource.size() + kText.size() + kEnd.size();
-
-// Most names need no encoding: the block is its fixed pieces and four copies of the name.
-std::string_view build_plain_block(BlockBuffer& out, std::string_view name) {
-  const std::size_t n = name.size();
-  if (kFixed + 4 * n > out.size()) return {};
-  char* const first = put(out.data(), kImage);
-  char* const second = first + n + kLink.size();
-  char* const third = second + n + kLinkSource.size();
-  char* const fourth = third + n + kText.size();
-  // A short name is read once, as its first and last few bytes, and written to each place in
-  // two stores that may overlap.
-  const auto copy_short = [&](auto piece) {
-    constexpr std::size_t k = sizeof piece;
-    auto head = piece;
-    auto tail = piece;
-    std::memcpy(&head, name.data(), k);
-    std::memcpy(&tail, name.data() + n - k, k);
-    for (char* place : {first, second, third, fourth}) {
-      std::memcpy(place, &head, k);
-      std::memcpy(place + n - k, &tail, k);
-    }
-  };
-  if (n >= 16 && n <= 32) {
-    copy_short(Sixteen{});
-  } else if (n >= 8 && n < 16) {
-    copy_short(std::uint64_t{});
-  } else {
-    for (char* place : {first, second, third, fourth}) put(place, name);
-  }
-  put(first + n, kLink);
-  put(second + n, kLinkSource);
-  put(third + n, kText);
-  const char* const end = put(fourth + n, kEnd);
-  return {out.data(), static_cast<std::size_t>(end - out.data())};
-}
-
-// The most bytes one byte of a name takes: in an attribute value "&amp;", in the link text the
-// reference of a windows-1252 character such as "&#x20AC;".
-constexpr std::size_t kMostUrlBytes = 5;
-constexpr std::size_t kMostTextBytes = 8;
-// The longest name whose block fits however it is encoded.
-constexpr std::size_t kLongestUnmeasured =
-    (kMaxBlockSize - kFixed - 3 * kLocalPrefix.size()) / (3 * kMostUrlBytes + kMostTextBytes);
-
-// Out of line, so that the usual plain block is built without saving what this one needs.
-[[gnu::noinline]] std::string_view build_encoded_block(BlockBuffer& out, std::string_view name) {
-  // A longer name is measured first, so that nothing is written for a block that cannot be; a
-  // shorter one fits in any case and is built in one pass, no byte checked against the room.
-  if (name.size() > kLongestUnmeasured &&
-      kFixed + 3 * url_size(name) + link_text_size(name) > out.size()) {
-    return {};
-  }
-  char* const value = put(out.data(), kImage);
-  char* at = put_url(value, name);
-  // The name stands three times as the same attribute value: encode it once and copy it.
-  const std::string_view url{value, static_cast<std::size_t>(at - value)};
-  at = put(at, kLink);
-  at = put(put(at, url), kLinkSource);
-  at = put(put(at, url), kText);
-  at = put(put_link_text(at, name), kEnd);
-  return {out.data(), static_cast<std::size_t>(at - out.data())};
-}
 
 }  // namespace
 
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
-  return is_plain(name) ? build_plain_block(out, name) : build_encoded_block(out, name);
+  Block block(out);
+  block.append(kImage);
+  const char* const value = block.end();
+  if (names_a_host(name)) block.append(kLocalPrefix);
+  if (!block.append_encoded<AttributeValue>(name)) return {};
+  // The name stands three times as the same value: encoded once and copied.
+  const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
+  const bool fits = block.append(kLink, url, kLinkSource, url, kText) &&
+                    block.append_encoded<LinkText>(name) && block.append(kEnd);
+  return fits ? block.bytes() : std::string_view{};
 }
 
 DateStamp format_date_stamp(const platform::Date& date) {

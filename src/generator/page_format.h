@@ -13,8 +13,10 @@ namespace pixpage {
 inline constexpr std::string_view kHomePageUrl = "https://pixpage.example.org/";
 inline constexpr std::size_t kMaxBlockSize = 32767;
 
-// Room for the longest block that may be written.
-using BlockBuffer = std::array<char, kMaxBlockSize>;
+// Room for the longest block that may be written, and for one piece of a name beyond it: the
+// pieces are stored whole and checked against the limit after.
+inline constexpr std::size_t kBlockSlack = 16;
+using BlockBuffer = std::array<char, kMaxBlockSize + kBlockSlack>;
 
 // Builds the entry block of `name` in `out` and returns it, or returns an empty view (and
 // writes nothing) when the block would be longer than kMaxBlockSize.

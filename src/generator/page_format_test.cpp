@@ -99,6 +99,10 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
       {"\xF4\x90\x80\x80", "%F4%90%80%80", "&#xF4;&#x90;&#x20AC;&#x20AC;"},  // above U+10FFFF
       {"\xF5\x80\x80\x80", "%F5%80%80%80", "&#xF5;&#x20AC;&#x20AC;&#x20AC;"},
       {"\xE6\x97", "%E6%97", "&#xE6;&#x2014;"},  // cut short at the end
+      {"\xF0\x9F\x98", "%F0%9F%98", "&#xF0;&#x178;&#x2DC;"},
+      {"\xF0\x9F\x98"
+       "A",
+       "%F0%9F%98A", "&#xF0;&#x178;&#x2DC;A"},
       {"\xE6\x97"
        "A\xC3",
        "%E6%97A%C3", "&#xE6;&#x2014;A&#xC3;"},  // cut short inside
@@ -120,6 +124,15 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
     SCOPED_TRACE(::testing::PrintToString(c.name));
     EXPECT_EQ(entry_block(c.name), block_of(c.attribute, c.text));
   }
+}
+
+// Bytes that need encoding far into a long name, past runs copied whole, are found all the same.
+TEST(PageFormat, LongRunsAroundEncodedBytes) {
+  const std::string a(100, 'a');
+  const std::string b(70, 'b');
+  const std::string c(64, 'c');
+  EXPECT_EQ(entry_block(a + "#" + b + "\xC3\xA9" + c + "<"),
+            block_of(a + "%23" + b + "%C3%A9" + c + "<", a + "#" + b + "&#xE9;" + c + "&lt;"));
 }
 
 // Whatever the bytes, the page is ASCII: checked for every name of one and of two bytes.
