@@ -35,7 +35,7 @@ class ListReader {
   // The next name. The view stays valid until the next call on this reader.
   std::string_view read_name();
   void close();
-  // Releases the file after a failure has been reported, without reporting anything more.
+  // Closes the file after a failure has been reported, without reporting anything more.
   void close_quietly();
 
   // The open list file, or null.
@@ -72,7 +72,7 @@ class ListReader {
 
   static constexpr unsigned char kEndOfFileMark = 0x1A;
 
-  platform::File* file_ = nullptr;  // open until close or release
+  platform::File* file_ = nullptr;  // open until close or close_quietly
   std::array<char, kBlockSize> buffer_{};
   std::size_t valid_ = 0;
   std::size_t next_ = 0;
