@@ -54,6 +54,12 @@ void throw_away_keys_for(HANDLE input, std::chrono::milliseconds pause) {
   }
 }
 
+// Switches `modes` on again, leaving the console's other modes as they are now.
+void switch_on(HANDLE input, DWORD modes) {
+  DWORD now = 0;
+  if (::GetConsoleMode(input, &now)) ::SetConsoleMode(input, now | modes);
+}
+
 class ConsoleKeyboard final : public Keyboard {
  public:
   void wait_for_key(std::chrono::milliseconds pause) override {
@@ -72,6 +78,7 @@ class ConsoleKeyboard final : public Keyboard {
     ::FlushConsoleInputBuffer(input);
     // Read without echo, and with Ctrl-C as a key where the console gives it as one.
     constexpr DWORD kKeyWait = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    const DWORD switched_off = found_mode & kKeyWait;
     ::SetConsoleMode(input, found_mode & ~kKeyWait);
     const HANDLE waits[] = {input, break_pressed};
     for (;;) {
@@ -87,8 +94,7 @@ class ConsoleKeyboard final : public Keyboard {
     }
     // Only the modes this wait switched off go back on: another run's key wait may have
     // switched them off before this one began.
-    DWORD mode = 0;
-    if (::GetConsoleMode(input, &mode)) ::SetConsoleMode(input, mode | (found_mode & kKeyWait));
+    switch_on(input, switched_off);
     ::SetConsoleCtrlHandler(on_control_event, FALSE);
     ::CloseHandle(break_pressed);
     break_pressed = nullptr;
