@@ -179,6 +179,8 @@ bool got_lock(unsigned stops_before) {
 }
 
 void drop_lock() {
+  // A lock never wanted leaves nothing to give up, and nothing for the handlers to forget.
+  if (lock_fd < 0) return;
   const SignalsBlocked blocked(SignalsBlocked::every_signal());
   if (lock_fd >= 0 && lock_is_held) ::flock(lock_fd, LOCK_UN);
   lock_is_held = 0;
