@@ -204,9 +204,6 @@ void ListReader::keep_run() {
 }
 
 void ListReader::keep(std::size_t from, std::size_t to) {
-  if (to - from > raw_.size() - raw_size_ - (kept_end_ - kept_begin_)) {
-    raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-  }
   if (from != kept_end_) {
     move_kept();
     kept_begin_ = from;
@@ -214,8 +211,11 @@ void ListReader::keep(std::size_t from, std::size_t to) {
   kept_end_ = to;
 }
 
+// A name that lies whole in the buffer is shorter than the longest, so the length is checked
+// here, where a longer one is moved.
 void ListReader::move_kept() {
   if (const std::size_t n = kept_end_ - kept_begin_; n != 0) {
+    if (n > raw_.size() - raw_size_) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
     std::memcpy(raw_.data() + raw_size_, buffer_.data() + kept_begin_, n);
     raw_size_ += n;
   }
@@ -242,7 +242,7 @@ std::string_view ListReader::read_name() {
         break;
       case Act::kEndBefore:
         put_back();
-        return finish_name();
+        [[fallthrough]];
       case Act::kEnd:
         return finish_name();
       case Act::kNoName:
