@@ -96,6 +96,26 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep,
   }
 }
 
+// Every block of the page passes here, so it is built into the loop that makes them.
+inline void PageWriter::write_block(std::string_view block, Step step) {
+  if (position_ < 1) raise_failure(error::kBadRecordNumber, step);
+  const platform::IoResult wrote = file_->write_at(block, position_ - 1);
+  if (!wrote.ok() || static_cast<std::size_t>(wrote.value) < block.size()) {
+    raise_write_failure(wrote, step);
+  }
+  position_ += wrote.value;
+}
+
+void PageWriter::raise_write_failure(const platform::IoResult& wrote, Step step) {
+  // A call that stored less than the block made no progress.
+  const std::uint16_t code =
+      wrote.ok() ? error::kDiskFull : translate_file_call_error(FileCall::kWrite, wrote.error);
+  // A full disk closes the page before the report, whether the system stored part of the block
+  // or refused it.
+  if (code == error::kDiskFull) close_quietly();
+  raise_failure(code, step);
+}
+
 void PageWriter::write_entry(std::string_view name) {
   const std::string_view block = build_entry_block(block_, name);
   if (block.empty()) raise_failure(error::kIllegalFunctionCall, Step::kWriteEntry);
@@ -106,24 +126,6 @@ void PageWriter::write_footer(const std::optional<platform::Date>& date) {
   const std::string_view block = date ? build_footer_block(block_, *date) : std::string_view{};
   if (block.empty()) raise_failure(error::kOverflow, Step::kWriteFooter);
   write_block(block, Step::kWriteFooter);
-}
-
-void PageWriter::write_block(std::string_view block, Step step) {
-  if (position_ < 1) raise_failure(error::kBadRecordNumber, step);
-  const platform::IoResult wrote = file_->write_at(block, position_ - 1);
-  std::uint16_t code = 0;
-  if (!wrote.ok()) {
-    code = translate_file_call_error(FileCall::kWrite, wrote.error);
-  } else if (static_cast<std::size_t>(wrote.value) < block.size()) {
-    code = error::kDiskFull;  // a write that made no progress
-  }
-  if (code != 0) {
-    // A full disk closes the page before the report, whether the system stored part of the
-    // block or refused it.
-    if (code == error::kDiskFull) close_quietly();
-    raise_failure(code, step);
-  }
-  position_ += wrote.value;
 }
 
 void PageWriter::flush() {

@@ -37,6 +37,8 @@ class PageWriter {
 
  private:
   void write_block(std::string_view block, Step step);
+  // Reports a write that failed or stored less than its block, and does not return.
+  [[noreturn]] void raise_write_failure(const platform::IoResult& wrote, Step step);
 
   platform::File* file_ = nullptr;  // open until close or close_quietly
   std::int64_t position_ = 1;
