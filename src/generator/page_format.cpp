@@ -145,6 +145,8 @@ struct LinkText {
   static constexpr bool kReadsUtf8 = true;
 };
 static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces));
+// So a run that stays as it is in the attribute value stays in the link text too.
+static_assert(stops_at_every_change<AttributeValue::Stops>(LinkText::pieces));
 
 // The well-formed UTF-8 sequences (shortest form, no surrogate, at most U+10FFFF) by their first
 // byte: how many bytes they take, the range of their second byte, and the bits of the third and
@@ -210,19 +212,19 @@ class Block {
     return true;
   }
 
-  // `name` as `Context` encodes it, in one pass.
+  // `name` as `Context` encodes it, in one pass. Its first `plain` bytes are known to stay as
+  // they are.
   template <typename Context>
-  bool append_encoded(std::string_view name) {
+  bool append_encoded(std::string_view name, std::size_t plain) {
     const char* from = name.data();
     const char* const end = from + name.size();
-    while (from != end) {
-      // A run of bytes that stay as they are, copied at once.
-      if (const std::size_t run =
-              Context::Stops::find(from, static_cast<std::size_t>(end - from))) {
-        if (!append(std::string_view{from, run})) return false;
-        from += run;
-        if (from == end) break;
-      }
+    // A run of bytes that stay as they are, copied at once: first the plain ones, then each run
+    // that the scan finds.
+    std::size_t run = plain;
+    for (;;) {
+      if (run != 0 && !append(std::string_view{from, run})) return false;
+      from += run;
+      if (from == end) return true;
       // The bytes that do not, each as its piece, up to the next one that does. A piece is
       // stored whole and counted after.
       char* at = at_;
@@ -241,8 +243,8 @@ class Block {
         if (at > limit_) return false;
       } while (from != end && Context::Stops::table[byte_of(*from)]);
       at_ = at;
+      run = from != end ? Context::Stops::find(from, static_cast<std::size_t>(end - from)) : 0;
     }
-    return true;
   }
 
   const char* end() const { return at_; }
@@ -276,11 +278,14 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
   block.append(kImage);
   const char* const value = block.end();
   if (names_a_host(name)) block.append(kLocalPrefix);
-  if (!block.append_encoded<AttributeValue>(name)) return {};
+  // Up to the first byte that the attribute value changes, the name stays as it is in both
+  // places.
+  const std::size_t plain = AttributeValue::Stops::find(name.data(), name.size());
+  if (!block.append_encoded<AttributeValue>(name, plain)) return {};
   // The name stands three times as the same value: encoded once and copied.
   const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
   const bool fits = block.append(kLink, url, kLinkSource, url, kText) &&
-                    block.append_encoded<LinkText>(name) && block.append(kEnd);
+                    block.append_encoded<LinkText>(name, plain) && block.append(kEnd);
   return fits ? block.bytes() : std::string_view{};
 }
 
