@@ -163,6 +163,7 @@ void ListReader::open(platform::File& file) {
   file_ = &file;
   valid_ = next_ = 0;
   end_seen_ = false;
+  raw_size_ = kept_begin_ = kept_end_ = 0;
 }
 
 std::int64_t ListReader::size() {
@@ -223,8 +224,6 @@ void ListReader::move_kept() {
 }
 
 std::string_view ListReader::read_name() {
-  raw_size_ = 0;
-  kept_begin_ = kept_end_ = 0;
   State state = State::kBeforeName;
   int byte = take(Step::kReadName);
   for (;;) {
@@ -259,6 +258,8 @@ std::string_view ListReader::finish_name() {
     move_kept();
     raw = {raw_.data(), raw_size_};
   }
+  // The next name begins with nothing kept.
+  raw_size_ = 0;
   kept_begin_ = kept_end_ = 0;
   return trimmed(raw);
 }
