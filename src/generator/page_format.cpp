@@ -184,7 +184,7 @@ struct Character {
 // in them for the processor to learn.
 Character character_at(const char* from, const char* end) {
   const unsigned first = byte_of(from[0]);
-  const Lead lead = kLeads[first];
+  const Lead& lead = kLeads[first];
   const auto left = static_cast<std::size_t>(end - from);
   const unsigned second = left > 1 ? byte_of(from[1]) : 0;
   const unsigned third = left > 2 ? byte_of(from[2]) : 0;
