@@ -47,17 +47,17 @@ struct Move {
   State next;
 };
 
-// The kind of each byte, and of kEndOfData (-1) in front of them.
+// The kind of each byte, and of kEndOfData after them.
 constexpr std::array<Kind, 257> kKindOf = [] {
   std::array<Kind, 257> kinds{};
   kinds.fill(Kind::kOther);
-  kinds[0] = Kind::kEndOfData;
-  kinds[1 + '\r'] = Kind::kCarriageReturn;
-  kinds[1 + '\n'] = Kind::kLineFeed;
-  kinds[1 + ','] = Kind::kComma;
-  kinds[1 + '"'] = Kind::kQuote;
-  kinds[1 + '\0'] = Kind::kNul;
-  kinds[1 + ' '] = Kind::kSpace;
+  kinds['\r'] = Kind::kCarriageReturn;
+  kinds['\n'] = Kind::kLineFeed;
+  kinds[','] = Kind::kComma;
+  kinds['"'] = Kind::kQuote;
+  kinds['\0'] = Kind::kNul;
+  kinds[' '] = Kind::kSpace;
+  kinds[ListReader::kEndOfData] = Kind::kEndOfData;
   return kinds;
 }();
 
@@ -110,9 +110,8 @@ constexpr Moves kMoves = [] {
   return moves;
 }();
 
-constexpr Move move_of(State state, int byte) {
-  return kMoves[static_cast<std::size_t>(state)]
-               [static_cast<std::size_t>(kKindOf[static_cast<std::size_t>(byte + 1)])];
+constexpr Move move_of(State state, unsigned byte) {
+  return kMoves[static_cast<std::size_t>(state)][static_cast<std::size_t>(kKindOf[byte])];
 }
 
 // Where a state keeps bytes, the run it keeps at once stops at every byte that does something
@@ -124,7 +123,7 @@ using QuotedStops = ByteSet<AlsoIn::kNone, '"', '\0', 0x1A>;
 
 template <typename Stops>
 constexpr bool stops_where_the_moves_change(State state) {
-  for (int byte = 0; byte < 256; ++byte) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
     const Move move = move_of(state, byte);
     const bool kept = move.act == Act::kKeep && move.next == state;
     if (!kept && !Stops::table[static_cast<std::size_t>(byte)]) return false;
@@ -176,7 +175,7 @@ std::int64_t ListReader::size() {
   return end.value;
 }
 
-int ListReader::refill_and_take(Step step) {
+unsigned ListReader::refill_and_take(Step step) {
   if (end_seen_) return kEndOfData;
   move_kept();
   const platform::IoResult got = file_->read(buffer_);
@@ -225,7 +224,7 @@ void ListReader::move_kept() {
 
 std::string_view ListReader::read_name() {
   State state = State::kBeforeName;
-  int byte = take(Step::kReadName);
+  unsigned byte = take(Step::kReadName);
   for (;;) {
     const Move move = move_of(state, byte);
     state = move.next;

@@ -16,6 +16,8 @@ class ListReader {
   static constexpr std::string_view kFileName = "giffar.txt";
   static constexpr std::size_t kBlockSize = 512;
   static constexpr std::size_t kMaxRawName = 32766;
+  // What the reader takes where the data ends, after the 256 byte values.
+  static constexpr unsigned kEndOfData = 256;
 
   // Opens the list file for reading; it must exist and is never created or written.
   void open(platform::FileSystem& files);
@@ -42,10 +44,8 @@ class ListReader {
   const platform::File* file() const { return file_; }
 
  private:
-  static constexpr int kEndOfData = -1;
-
   // The next byte (0..255), or kEndOfData. `step` names the operation for a failing read.
-  int take(Step step) {
+  unsigned take(Step step) {
     if (next_ < valid_) {
       const auto byte = static_cast<unsigned char>(buffer_[next_]);
       if (byte != kEndOfFileMark) {
@@ -57,7 +57,7 @@ class ListReader {
     }
     return refill_and_take(step);
   }
-  int refill_and_take(Step step);
+  unsigned refill_and_take(Step step);
   bool at_end_of_buffer();
   // Gives back the byte just taken.
   void put_back() { --next_; }
