@@ -212,21 +212,15 @@ class Block {
     return true;
   }
 
-  // `name` as `Context` encodes it, in one pass. Its first `plain` bytes are known to stay as
-  // they are.
+  // `bytes` as `Context` encodes them, in one pass: the bytes that change each as its piece,
+  // the runs of bytes that stay as they are copied at once.
   template <typename Context>
-  bool append_encoded(std::string_view name, std::size_t plain) {
-    const char* from = name.data();
-    const char* const end = from + name.size();
-    // A run of bytes that stay as they are, copied at once: first the plain ones, then each run
-    // that the scan finds.
-    std::size_t run = plain;
-    for (;;) {
-      if (run != 0 && !append(std::string_view{from, run})) return false;
-      from += run;
-      if (from == end) return true;
-      // The bytes that do not, each as its piece, up to the next one that does. A piece is
-      // stored whole and counted after.
+  bool append_encoded(std::string_view bytes) {
+    const char* from = bytes.data();
+    const char* const end = from + bytes.size();
+    while (from != end) {
+      // Each byte as its piece, up to the next one that stays. A piece is stored whole and
+      // counted after.
       char* at = at_;
       do {
         Character character{0, 0};
@@ -243,8 +237,12 @@ class Block {
         if (at > limit_) return false;
       } while (from != end && Context::Stops::table[byte_of(*from)]);
       at_ = at;
-      run = from != end ? Context::Stops::find(from, static_cast<std::size_t>(end - from)) : 0;
+      if (from == end) break;
+      const std::size_t run = Context::Stops::find(from, static_cast<std::size_t>(end - from));
+      if (!append(std::string_view{from, run})) return false;
+      from += run;
     }
+    return true;
   }
 
   const char* end() const { return at_; }
@@ -274,18 +272,20 @@ constexpr std::string_view kEnd = "</A><P>";
 }  // namespace
 
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
+  // Up to the first byte that the attribute value changes, the name stays as it is in both
+  // places; from there each place encodes it.
+  const std::size_t plain = AttributeValue::Stops::find(name.data(), name.size());
+  const std::string_view head = name.substr(0, plain);
+  const std::string_view rest = name.substr(plain);
   Block block(out);
   block.append(kImage);
   const char* const value = block.end();
   if (names_a_host(name)) block.append(kLocalPrefix);
-  // Up to the first byte that the attribute value changes, the name stays as it is in both
-  // places.
-  const std::size_t plain = AttributeValue::Stops::find(name.data(), name.size());
-  if (!block.append_encoded<AttributeValue>(name, plain)) return {};
+  if (!block.append(head) || !block.append_encoded<AttributeValue>(rest)) return {};
   // The name stands three times as the same value: encoded once and copied.
   const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
-  const bool fits = block.append(kLink, url, kLinkSource, url, kText) &&
-                    block.append_encoded<LinkText>(name, plain) && block.append(kEnd);
+  const bool fits = block.append(kLink, url, kLinkSource, url, kText, head) &&
+                    block.append_encoded<LinkText>(rest) && block.append(kEnd);
   return fits ? block.bytes() : std::string_view{};
 }
 
