@@ -196,12 +196,16 @@ Character character_at(const char* from, const char* end) {
   return {bits >> (6 * (4 - lead.length)), well_formed ? lead.length : 0u};
 }
 
-// The block under construction. Every append is checked against the largest block, and
-// appends nothing when it would pass it.
+// The block under construction. Every append is checked against the largest block, less the
+// room kept for the last piece, and appends nothing when it would pass it; the last piece then
+// ends the block without a check.
 class Block {
  public:
-  explicit Block(BlockBuffer& out)
-      : start_(out.data()), at_(start_), limit_(start_ + kMaxBlockSize) {}
+  Block(BlockBuffer& out, std::string_view last)
+      : start_(out.data()),
+        at_(start_),
+        limit_(start_ + kMaxBlockSize - last.size()),
+        last_(last) {}
 
   template <typename... Pieces>
   bool append(Pieces... pieces) {
@@ -246,12 +250,17 @@ class Block {
   }
 
   const char* end() const { return at_; }
-  std::string_view bytes() const { return {start_, static_cast<std::size_t>(at_ - start_)}; }
+  // The block, ended with its last piece.
+  std::string_view finish() {
+    at_ = put(at_, last_);
+    return {start_, static_cast<std::size_t>(at_ - start_)};
+  }
 
  private:
   char* const start_;
   char* at_;
   char* const limit_;
+  const std::string_view last_;
 };
 
 // A value that begins with // once the browser has skipped its blanks names another host.
@@ -277,7 +286,7 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
   const std::size_t plain = AttributeValue::Stops::find(name.data(), name.size());
   const std::string_view head = name.substr(0, plain);
   const std::string_view rest = name.substr(plain);
-  Block block(out);
+  Block block(out, kEnd);
   block.append(kImage);
   const char* const value = block.end();
   if (names_a_host(name)) block.append(kLocalPrefix);
@@ -285,8 +294,8 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
   // The name stands three times as the same value: encoded once and copied.
   const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
   const bool fits = block.append(kLink, url, kLinkSource, url, kText, head) &&
-                    block.append_encoded<LinkText>(rest) && block.append(kEnd);
-  return fits ? block.bytes() : std::string_view{};
+                    block.append_encoded<LinkText>(rest);
+  return fits ? block.finish() : std::string_view{};
 }
 
 DateStamp format_date_stamp(const platform::Date& date) {
