@@ -182,7 +182,7 @@ void drop_lock() {
   // A lock never wanted leaves nothing to give up, and nothing for the handlers to forget.
   if (lock_fd < 0) return;
   const SignalsBlocked blocked(SignalsBlocked::every_signal());
-  if (lock_fd >= 0 && lock_is_held) ::flock(lock_fd, LOCK_UN);
+  if (lock_is_held) ::flock(lock_fd, LOCK_UN);
   lock_is_held = 0;
   lock_fd = -1;
   catch_while_recorded();
