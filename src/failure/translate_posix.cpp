@@ -28,8 +28,8 @@ constexpr Row kTable[] = {
     {{EMLINK},                              {68, 53, 75, 67, 63, 75, 75, 75, 75}},
     {{EFBIG},                               {68, 53, 75, 75, 63, 75, 61, 75, 75}},
     {{ESPIPE, EINVAL, EOVERFLOW},           {68, 53, 75, 75, 63, 75, 63, 75, 75}},
-    // Allocation failures come as an errno only at an open; the page writer turns a failure to
-    // build a block into an error number itself.
+    // Memory runs out as an errno only at an open: names and blocks are built in storage of
+    // their own.
     {{ENOMEM},                              {68,  7,  7,  7, 63, 75, 75, 75, 75}},
     // The medium rather than the file, as the old critical errors: write-protected (from
     // fdatasync, EROFS says only that the file cannot be flushed), no device, no medium, a
