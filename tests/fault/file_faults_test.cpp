@@ -65,9 +65,8 @@ struct RunCall {
 constexpr std::string_view kL = kListName;
 constexpr std::string_view kP = kPageName;
 
-// The list's three names in reads of 7 bytes; the page's length is taken to tell it from the
-// list, and it is emptied on its open handle.
-const std::vector<RunCall> kRunWithAPage{
+// The list opened and its size taken, then the page's open: the calls of every run.
+const std::vector<RunCall> kUpToThePage{
     {Call::kCheckDirectory, "", kCurrentDirectory, Step::kOpenList, kAsFound},
     {Call::kOpen, kL, kOpenList, Step::kOpenList, kAsFound},
     {Call::kSeek, kL, kSeek, Step::kListSize, kAsFound},
@@ -75,8 +74,20 @@ const std::vector<RunCall> kRunWithAPage{
     {Call::kSeek, kL, kSeek, Step::kListSize, kAsFound},
     {Call::kCheckDirectory, "", kCurrentDirectory, Step::kOpenPage, kAsFound},
     {Call::kOpen, kP, kOpenPage, Step::kOpenPage, kAsFound},
+};
+// An existing page's length is taken to tell it from the list, and it is emptied on its open
+// handle.
+const std::vector<RunCall> kExistingPage{
     {Call::kSeek, kP, kSeek, Step::kOpenPage, kAsFound},
     {Call::kTruncate, kP, kOpenPage, Step::kOpenPage, kAsFound},
+};
+// Without a page the open finds none and the page is created.
+const std::vector<RunCall> kNewPage{
+    {Call::kCreate, kP, kCreatePage, Step::kOpenPage, kAsFound},
+};
+// The list's three names in reads of 7 bytes, each block written as its name is read, the
+// footer, the flush and the closes.
+const std::vector<RunCall> kPageWritten{
     {Call::kRead, kL, kRead, std::nullopt, 0},
     {Call::kWrite, kP, kWrite, Step::kWriteEntry, 0},
     {Call::kRead, kL, kRead, std::nullopt, 1},
@@ -92,30 +103,14 @@ const std::vector<RunCall> kRunWithAPage{
     {Call::kClose, kL, kClose, Step::kCloseList, 4, true},
 };
 
-// Without a page the open finds none and the page is created.
-const std::vector<RunCall> kRunWithoutAPage{
-    {Call::kCheckDirectory, "", kCurrentDirectory, Step::kOpenList, kAsFound},
-    {Call::kOpen, kL, kOpenList, Step::kOpenList, kAsFound},
-    {Call::kSeek, kL, kSeek, Step::kListSize, kAsFound},
-    {Call::kSeek, kL, kSeek, Step::kListSize, kAsFound},
-    {Call::kSeek, kL, kSeek, Step::kListSize, kAsFound},
-    {Call::kCheckDirectory, "", kCurrentDirectory, Step::kOpenPage, kAsFound},
-    {Call::kOpen, kP, kOpenPage, Step::kOpenPage, kAsFound},
-    {Call::kCreate, kP, kCreatePage, Step::kOpenPage, kAsFound},
-    {Call::kRead, kL, kRead, std::nullopt, 0},
-    {Call::kWrite, kP, kWrite, Step::kWriteEntry, 0},
-    {Call::kRead, kL, kRead, std::nullopt, 1},
-    {Call::kRead, kL, kRead, std::nullopt, 1},
-    {Call::kWrite, kP, kWrite, Step::kWriteEntry, 1},
-    {Call::kRead, kL, kRead, std::nullopt, 2},
-    {Call::kRead, kL, kRead, std::nullopt, 2},
-    {Call::kWrite, kP, kWrite, Step::kWriteEntry, 2},
-    {Call::kRead, kL, kRead, std::nullopt, 3},
-    {Call::kWrite, kP, kWrite, Step::kWriteFooter, 3},
-    {Call::kFlush, kP, kFlush, Step::kClosePage, 4},
-    {Call::kClose, kP, kClose, Step::kClosePage, 4, true},
-    {Call::kClose, kL, kClose, Step::kCloseList, 4, true},
-};
+// The calls of the run, in order.
+std::vector<RunCall> run_calls(bool page_exists) {
+  std::vector<RunCall> run = kUpToThePage;
+  const std::vector<RunCall>& opened = page_exists ? kExistingPage : kNewPage;
+  run.insert(run.end(), opened.begin(), opened.end());
+  run.insert(run.end(), kPageWritten.begin(), kPageWritten.end());
+  return run;
+}
 
 // Where the page writer goes on after a failed open or creation of the page, what the run comes
 // to instead: it completes, or it reports the code's number in another call, or a number of its
@@ -221,7 +216,7 @@ void check_report(const std::string& output, const Expected& e) {
 
 TEST(FileFaults, EveryCallOfARunFailedInTurn) {
   for (bool page_exists : {true, false}) {
-    const std::vector<RunCall>& run = page_exists ? kRunWithAPage : kRunWithoutAPage;
+    const std::vector<RunCall> run = run_calls(page_exists);
     MemoryFileSystem clean_files;
     add_files(clean_files, page_exists);
     clean_files.record_calls = true;

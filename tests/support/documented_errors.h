@@ -45,6 +45,14 @@ std::vector<const DocumentedError*> entries_for(FileCall call, int code);
 // The number of the first of entries_for(call, code); 0 when there is none.
 std::uint16_t documented_number(FileCall call, int code);
 
+// "when a file is opened"
+inline const std::vector<FileCall> kOpens{FileCall::kOpenList, FileCall::kOpenPage,
+                                          FileCall::kCreatePage};
+// Where an entry names no call ("any call"): every call on a file, all but finding out the
+// current directory.
+inline const std::vector<FileCall> kOnFiles{
+    FileCall::kOpenList, FileCall::kOpenPage, FileCall::kCreatePage, FileCall::kSeek,
+    FileCall::kRead,     FileCall::kWrite,    FileCall::kFlush,      FileCall::kClose};
 inline constexpr FileCall kEveryCall[] = {FileCall::kCurrentDirectory,
                                           FileCall::kOpenList,
                                           FileCall::kOpenPage,

@@ -7,17 +7,7 @@
 #include "support/documented_errors.h"
 
 namespace pixpage::testing {
-namespace {
-
 using enum FileCall;
-
-// "when a file is opened"
-const std::vector<FileCall> kOpens{kOpenList, kOpenPage, kCreatePage};
-// Where an entry names no call: every call on a file.
-const std::vector<FileCall> kOnFiles{kOpenList, kOpenPage, kCreatePage, kSeek,
-                                     kRead,     kWrite,    kFlush,      kClose};
-
-}  // namespace
 
 const std::vector<DocumentedError>& documented_errors() {
   static const std::vector<DocumentedError> errors{

@@ -18,17 +18,7 @@ static_assert(code::kTooManyOpenFiles == ERROR_TOO_MANY_OPEN_FILES);
 static_assert(code::kWriteDiskFull[0] == ERROR_DISK_FULL);
 static_assert(code::kWriteDiskFull[1] == ERROR_HANDLE_DISK_FULL);
 
-namespace {
-
 using enum FileCall;
-
-// "opening either file", "opening a file"
-const std::vector<FileCall> kOpens{kOpenList, kOpenPage, kCreatePage};
-// "any call": every call on a file.
-const std::vector<FileCall> kOnFiles{kOpenList, kOpenPage, kCreatePage, kSeek,
-                                     kRead,     kWrite,    kFlush,      kClose};
-
-}  // namespace
 
 const std::vector<DocumentedError>& documented_errors() {
   static const std::vector<DocumentedError> errors{
