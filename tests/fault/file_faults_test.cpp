@@ -133,8 +133,8 @@ const std::vector<GoingOn> kGoingOn{
     {Call::kOpen, PageOpen::kCreates, true, false, kCreatePage},
     // Opened for writing only.
     {Call::kOpen, PageOpen::kFallsBack, false, true, std::nullopt},
-    // The open for writing only finds no page: "Path/File access error".
-    {Call::kOpen, PageOpen::kFallsBack, false, false, std::nullopt, 75},
+    // The open for writing only finds no page.
+    {Call::kOpen, PageOpen::kFallsBack, false, false, std::nullopt, error::kPathFileAccess},
     // Every access refused.
     {Call::kOpen, PageOpen::kFallsBack, true, true, kOpenPage},
     {Call::kOpen, PageOpen::kFallsBack, true, false, kOpenPage},
