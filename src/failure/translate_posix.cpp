@@ -1,5 +1,6 @@
 // What each errno stands for in each file call of a run.
 #include <cerrno>
+#include <iterator>
 
 #include "failure/translate_table.h"
 
@@ -43,6 +44,7 @@ constexpr Row kTable[] = {
     {{},                                    {68, 53, 75, 75, 63, 75, 75, 75, 75}},
 };
 // clang-format on
+static_assert(std::end(kTable)[-1].codes.size() == 0, "the last row stands for every other code");
 
 }  // namespace
 

@@ -1,4 +1,6 @@
 // What each GetLastError code stands for in each file call of a run.
+#include <iterator>
+
 #include "failure/translate_table.h"
 
 namespace pixpage::translation {
@@ -74,6 +76,7 @@ constexpr Row kTable[] = {
     {{},                                    {68, 53, 75, 75, 63, 75, 75, 75, 75}},
 };
 // clang-format on
+static_assert(std::end(kTable)[-1].codes.size() == 0, "the last row stands for every other code");
 
 }  // namespace
 
