@@ -45,7 +45,8 @@ class RunResources {
 };
 
 // The one end of a run: raise_failure hands it a failure for as long as the run goes on, and a
-// good run ends in it too. Allocates nothing, so that a run out of memory still ends whole.
+// good run ends in it too. Allocates nothing, so that a run out of memory still ends whole. It
+// refers to what it is given and lives no longer than the run that gives it.
 class RunEnd final : public FailureHandler {
  public:
   // `output` is standard output, whose bytes that cannot be written are lost without further
