@@ -1,7 +1,5 @@
 #include "program.h"
 
-#include <cstdlib>
-
 #include "failure/end_of_run.h"
 #include "failure/failure.h"
 #include "generator/driver.h"
@@ -10,33 +8,23 @@
 namespace pixpage {
 namespace {
 
-// Restores the screen and the system settings as the run found them, after a good run or a
-// failed one.
-void restore(const RunPlatform& platform) {
-  platform.screen.restore();
-  platform.settings.restore();
-}
-
-// The end of a failed run, registered for as long as the run goes on.
-class RunEnd final : public FailureHandler {
+// What the run has taken, as its end gives it back: the console the message lines go to, the
+// driver's files, the screen and the system settings.
+class TakenByRun final : public RunResources {
  public:
-  RunEnd(const RunPlatform& platform, FunctionRef<void(std::string_view)> output, Console& console,
-         Driver& driver)
-      : platform_(platform), output_(output), console_(console), driver_(driver) {}
+  TakenByRun(const RunPlatform& platform, Console& console, Driver& driver)
+      : platform_(platform), console_(console), driver_(driver) {}
 
-  void end_run(const Failure& failure) override {
-    const int status =
-        end_failed_run(failure, {output_, platform_.flags, platform_.keyboard,
-                                 [this] { console_.hold(); }, [this] { driver_.close_quietly(); },
-                                 [this] { platform_.screen.restore_input(); }});
-    restore(platform_);
-    platform_.end_process(status);
-    std::abort();  // an end_process that returns has left nothing to go back to
+  void hold_console() override { console_.hold(); }
+  void close_quietly() override { driver_.close_quietly(); }
+  void restore_input() override { platform_.screen.restore_input(); }
+  void restore() override {
+    platform_.screen.restore();
+    platform_.settings.restore();
   }
 
  private:
   const RunPlatform& platform_;
-  FunctionRef<void(std::string_view)> output_;
   // Where the message lines go, and so the report.
   Console& console_;
   Driver& driver_;
@@ -63,13 +51,13 @@ int run_program(const RunPlatform& platform) {
   RedirectedConsole redirected(output);
   Console& console = platform.flags.output_is_console ? platform.screen : redirected;
   Driver driver(platform.files, platform.clock, console);
-  RunEnd end(platform, output, console, driver);
+  TakenByRun taken(platform, console, driver);
+  RunEnd end(taken, output, platform.flags, platform.keyboard, platform.end_process);
   const FailureHandlerScope handling(end);
   run_startup_checks(platform.settings);
   console.start();
   driver.run();
-  restore(platform);
-  return kExitSuccess;
+  return end.end_run();
 }
 
 }  // namespace pixpage

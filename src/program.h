@@ -33,9 +33,10 @@ struct RunPlatform {
   platform::SystemSettings& settings;
 };
 
-// Runs the program. A good run returns its exit status; a failed one ends in the end of the run
-// registered here: the report, the open files closed, the return prompt when both standard
-// streams are the console, the screen restored, and end_process with the failure's status.
+// Runs the program. Both a good and a failed run end in RunEnd (failure/end_of_run.h): a good
+// run returns its exit status from there; a failed one gets its report, the open files closed,
+// the return prompt when both standard streams are the console, the screen and the settings
+// restored, and end_process with the failure's status.
 // Nothing here takes memory from the heap.
 int run_program(const RunPlatform& platform);
 

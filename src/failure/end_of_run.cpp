@@ -1,5 +1,7 @@
 #include "failure/end_of_run.h"
 
+#include <cstdlib>
+
 #include "failure/catalogue.h"
 #include "failure/report.h"
 
@@ -15,19 +17,26 @@ bool shows_return_prompt(const Failure& failure, platform::ConsoleFlags flags) {
 
 }  // namespace
 
-int end_failed_run(const Failure& failure, const FailedRunEnd& end) {
-  end.hold_console();
-  write_report(failure, end.output);
-  end.close_quietly();
-  if (shows_return_prompt(failure, end.flags) && end.keyboard.can_wait()) {
+int RunEnd::end_run() {
+  resources_.restore();
+  return kExitSuccess;
+}
+
+void RunEnd::end_run(const Failure& failure) {
+  resources_.hold_console();
+  write_report(failure, output_);
+  resources_.close_quietly();
+  if (shows_return_prompt(failure, flags_) && keyboard_.can_wait()) {
     // Before the prompt is shown: what is typed while this waits was typed before it.
-    end.restore_input();
-    end.output(kLineEnd);
-    end.output(*catalogue::lookup(catalogue::kHitAnyKey));
-    end.keyboard.wait_for_key(kPromptPause);
-    end.output(kLineEnd);
+    resources_.restore_input();
+    output_(kLineEnd);
+    output_(*catalogue::lookup(catalogue::kHitAnyKey));
+    keyboard_.wait_for_key(kPromptPause);
+    output_(kLineEnd);
   }
-  return exit_status_for(failure);
+  resources_.restore();
+  end_process_(exit_status_for(failure));
+  std::abort();  // an end_process that returns has left nothing to go back to
 }
 
 }  // namespace pixpage

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,18 +12,43 @@
 namespace pixpage {
 namespace {
 
-// Everything the end of a run does, in order, as one string.
-struct Events {
-  std::string log;
+using testing::ProcessEnded;
+
+// Logs what the end of the run asks of what the run took.
+class RecordingResources final : public RunResources {
+ public:
+  explicit RecordingResources(std::string& log) : log_(log) {}
+  void hold_console() override { log_ += "[hold]"; }
+  void close_quietly() override { log_ += "[close]"; }
+  void restore_input() override { log_ += "[restore input]"; }
+  void restore() override { log_ += "[restore]"; }
+
+ private:
+  std::string& log_;
 };
 
-int end_run(Events& events, const Failure& failure, platform::ConsoleFlags flags,
-            std::function<void()> close = nullptr, bool foreground = true) {
-  testing::RecordingKeyboard keyboard(events.log, foreground);
-  if (!close) close = [&] { events.log += "[close]"; };
-  return end_failed_run(
-      failure, {[&](std::string_view bytes) { events.log += bytes; }, flags, keyboard,
-                [&] { events.log += "[hold]"; }, close, [&] { events.log += "[restore input]"; }});
+// Everything the end of a run does, in order, as one string.
+struct Ended {
+  std::string log;
+  int status = -1;
+};
+
+Ended end_run(const Failure& failure, platform::ConsoleFlags flags, bool foreground = true) {
+  Ended ended;
+  RecordingResources resources(ended.log);
+  testing::RecordingKeyboard keyboard(ended.log, foreground);
+  const auto output = [&](std::string_view bytes) { ended.log += bytes; };
+  const auto end_process = [&](int status) {
+    ended.log += "[end " + std::to_string(status) + "]";
+    throw ProcessEnded{status};
+  };
+  RunEnd end(resources, output, flags, keyboard, end_process);
+  try {
+    end.end_run(failure);
+  } catch (const ProcessEnded& process) {
+    ended.status = process.status;
+  }
+  return ended;
 }
 
 // The console is held before the report, which may go to it.
@@ -45,32 +69,43 @@ TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
   const Failure too_old{error::kRequiresNewerSystem, Step::kStartup};
   const Failure no_memory{error::kOutOfMemory, Step::kStartup};
   const std::vector<Case> cases{
-      {true, true, not_found, kNotFound + "[close]" + prompt, 53},
-      {false, true, not_found, kNotFound + "[close]", 53},
-      {true, false, not_found, kNotFound + "[close]", 53},
-      {false, false, not_found, kNotFound + "[close]", 53},
+      {true, true, not_found, kNotFound + "[close]" + prompt + "[restore][end 53]", 53},
+      {false, true, not_found, kNotFound + "[close][restore][end 53]", 53},
+      {true, false, not_found, kNotFound + "[close][restore][end 53]", 53},
+      {false, false, not_found, kNotFound + "[close][restore][end 53]", 53},
       // Out of memory while the run's storage is set up is an ordinary failure.
       {true, true, no_memory,
-       "[hold]\r\nOut of memory in module PIXPAGE  at address 5049:0001\r\n[close]" + prompt, 7},
+       "[hold]\r\nOut of memory in module PIXPAGE  at address 5049:0001\r\n[close]" + prompt +
+           "[restore][end 7]",
+       7},
       // A start-up failure shows its text alone and never waits.
-      {true, true, too_old, "[hold]\r\nRequires DOS 2.10 or later\r\n[close]", 1},
+      {true, true, too_old, "[hold]\r\nRequires DOS 2.10 or later\r\n[close][restore][end 1]", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(format_report(c.failure) + " in " + std::to_string(c.input_is_console) + " out " +
                  std::to_string(c.output_is_console));
-    Events events;
-    const int status = end_run(events, c.failure, {c.input_is_console, c.output_is_console});
-    EXPECT_EQ(events.log, c.expected);
-    EXPECT_EQ(status, c.status);
+    const Ended ended = end_run(c.failure, {c.input_is_console, c.output_is_console});
+    EXPECT_EQ(ended.log, c.expected);
+    EXPECT_EQ(ended.status, c.status);
   }
 }
 
 TEST(EndOfRun, ABackgroundJobGetsNoPrompt) {
-  Events events;
-  const int status =
-      end_run(events, {error::kFileNotFound, Step::kOpenList}, {true, true}, nullptr, false);
-  EXPECT_EQ(events.log, kNotFound + "[close]");
-  EXPECT_EQ(status, 53);
+  const Ended ended = end_run({error::kFileNotFound, Step::kOpenList}, {true, true}, false);
+  EXPECT_EQ(ended.log, kNotFound + "[close][restore][end 53]");
+  EXPECT_EQ(ended.status, 53);
+}
+
+// A good run gives back what it took, reports nothing and ends with status 0 by returning.
+TEST(EndOfRun, AGoodRunRestoresAndReturnsZero) {
+  std::string log;
+  RecordingResources resources(log);
+  testing::RecordingKeyboard keyboard(log);
+  const auto output = [&](std::string_view bytes) { log += bytes; };
+  const auto end_process = [&](int status) { log += "[end " + std::to_string(status) + "]"; };
+  RunEnd end(resources, output, {true, true}, keyboard, end_process);
+  EXPECT_EQ(end.end_run(), 0);
+  EXPECT_EQ(log, "[restore]");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Which error number a failing system call stands for. The platform layer only reports errno
-// values; every decision about their meaning is made here.
+// Which error number a failing system call stands for. The platform layer only reports the
+// system's own codes (errno, GetLastError); every decision about their meaning is made here, in
+// one table per platform (translate_posix.cpp, translate_win32.cpp).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 
 namespace pixpage {
 
-// The situation a call failed in; the same errno can mean different things in each.
+// The situation a call failed in; the same code can mean different things in each. The order is
+// that of the columns of the translation's table.
 enum class FileCall {
   kCurrentDirectory,  // finding out the current directory before a file is opened
   kOpenList,
@@ -21,11 +23,8 @@ enum class FileCall {
   kClose,
 };
 
-// A condition of the drive or medium rather than of the file, whatever the call; 0 if none.
-std::uint16_t translate_critical_error(FileCall call, int err);
-
-// The error number for `err` in `call`: a device condition first, then a sharing or lock
-// conflict, then what the call itself means.
+// The error number for `err` in `call`: the cell of the call in the row of `err` in the
+// platform's table, the last row holding every code that the others do not name.
 std::uint16_t translate_file_call_error(FileCall call, int err);
 
 // Raises the failure that `err` stands for in `call`, at `step`.

@@ -1,99 +1,55 @@
+// What each errno stands for in each file call of a run.
 #include <cerrno>
+#include <iterator>
 
-#include "failure/failure.h"
-#include "failure/translate.h"
 #include "failure/translate_table.h"
 
-namespace pixpage {
+namespace pixpage::translation {
 namespace {
 
-using translation::find;
+using enum PageOpen;
 
-// Another process holds the file in a way that excludes us.
-bool is_sharing_conflict(int err) {
-  return err == ETXTBSY || err == EAGAIN || err == EWOULDBLOCK || err == EBUSY;
-}
+// The error numbers; the columns are the calls in the order of FileCall: finding out the current
+// directory (dir), opening the list (lst) and the page (pag), creating the page (new), setting a
+// position (pos), reading (rd), writing (wr), flushing the page (fl) and closing a file (cl). A
+// current directory that cannot be found out is 68 whatever the code.
+// clang-format off
+constexpr Row kTable[] = {
+    //                                       dir lst pag new pos rd  wr  fl  cl
+    {{ENOENT},                              {68, 53, 75, 75, 63, 75, 75, 75, 75}, kCreates},
+    {{ENOTDIR, ELOOP, ENAMETOOLONG},        {68, 76, 76, 76, 63, 75, 75, 75, 75}},
+    {{EACCES, EPERM},                       {68, 75, 75, 75, 63, 75, 75, 75, 75}, kFallsBack},
+    // Another process holds the file so that this one may not use it; nothing holds a file so
+    // that it cannot be positioned or flushed.
+    {{ETXTBSY, EAGAIN, EWOULDBLOCK, EBUSY}, {68, 70, 70, 70, 63, 70, 70, 75, 70}},
+    // Made meanwhile by another run.
+    {{EEXIST},                              {68, 53, 75, 75, 63, 75, 75, 75, 75}, kOpensAgain},
+    // A full file system: at a creation, no room for the name.
+    {{ENOSPC, EDQUOT},                      {68, 53, 75, 67, 63, 75, 61, 61, 75}},
+    {{EMLINK},                              {68, 53, 75, 67, 63, 75, 75, 75, 75}},
+    {{EFBIG},                               {68, 53, 75, 75, 63, 75, 61, 75, 75}},
+    {{ESPIPE, EINVAL, EOVERFLOW},           {68, 53, 75, 75, 63, 75, 63, 75, 75}},
+    // Memory runs out as an errno only at an open: names and blocks are built in storage of
+    // their own.
+    {{ENOMEM},                              {68,  7,  7,  7, 63, 75, 75, 75, 75}},
+    // The medium rather than the file, as the old critical errors: write-protected (from
+    // fdatasync, EROFS says only that the file cannot be flushed), no device, no medium, a
+    // medium of an unknown kind, a device error (a fault of the device when writing).
+    {{EROFS},                               {68, 70, 70, 70, 70, 70, 70, 75, 70}},
+    {{ENXIO, ENODEV},                       {68, 68, 68, 68, 68, 68, 68, 68, 68}},
+    {{ENOMEDIUM},                           {68, 71, 71, 71, 71, 71, 71, 71, 71}},
+    {{EMEDIUMTYPE},                         {68, 72, 72, 72, 72, 72, 72, 72, 72}},
+    {{EIO},                                 {68, 57, 57, 57, 57, 57, 25, 57, 57}},
+    // Every other code says no more than that the call failed.
+    {{},                                    {68, 53, 75, 75, 63, 75, 75, 75, 75}},
+};
+// clang-format on
+static_assert(std::end(kTable)[-1].codes.size() == 0, "the last row stands for every other code");
 
 }  // namespace
 
-std::uint16_t translate_critical_error(FileCall call, int err) {
-  if (err == EIO) return call == FileCall::kWrite ? error::kDeviceFault : error::kDeviceIoError;
-  // From fdatasync, EROFS says that the file cannot be flushed, not that the medium is
-  // write-protected.
-  if (err == EROFS && call == FileCall::kFlush) return 0;
-  return find(
-      {
-          {{EROFS}, error::kPermissionDenied},  // write-protected medium
-          {{ENXIO, ENODEV}, error::kDeviceUnavailable},
-          {{ENOMEDIUM}, error::kDiskNotReady},
-          {{EMEDIUMTYPE}, error::kDiskMediaError},
-      },
-      err, 0);
+std::span<const Row> table() {
+  return kTable;
 }
 
-std::uint16_t translate_file_call_error(FileCall call, int err) {
-  if (call == FileCall::kCurrentDirectory) return error::kDeviceUnavailable;
-  if (std::uint16_t device = translate_critical_error(call, err)) return device;
-  // No other process can hold a file so that it cannot be positioned or flushed.
-  if (is_sharing_conflict(err) && call != FileCall::kSeek && call != FileCall::kFlush) {
-    return error::kPermissionDenied;
-  }
-
-  switch (call) {
-    case FileCall::kOpenList:
-      return find(
-          {
-              {{ENOENT}, error::kFileNotFound},
-              {{ENOTDIR, ELOOP, ENAMETOOLONG}, error::kPathNotFound},
-              {{EACCES, EPERM}, error::kPathFileAccess},
-              {{ENOMEM}, error::kOutOfMemory},
-          },
-          err, error::kFileNotFound);
-    case FileCall::kOpenPage:
-      return find(
-          {
-              {{ENOTDIR, ELOOP, ENAMETOOLONG}, error::kPathNotFound},
-              {{ENOMEM}, error::kOutOfMemory},
-          },
-          err, error::kPathFileAccess);
-    case FileCall::kCreatePage:
-      return find(
-          {
-              {{ENOSPC, EDQUOT, EMLINK}, error::kTooManyFiles},
-              {{ENOTDIR, ELOOP, ENAMETOOLONG}, error::kPathNotFound},
-              {{ENOMEM}, error::kOutOfMemory},
-          },
-          err, error::kPathFileAccess);
-    case FileCall::kSeek:
-      return error::kBadRecordNumber;
-    case FileCall::kWrite:
-      return find(
-          {
-              {{ENOSPC, EDQUOT, EFBIG}, error::kDiskFull},
-              {{ESPIPE, EINVAL, EOVERFLOW}, error::kBadRecordNumber},
-          },
-          err, error::kPathFileAccess);
-    case FileCall::kFlush:
-      // A write-back that found no room; one that the device failed is EIO above.
-      return find({{{ENOSPC, EDQUOT}, error::kDiskFull}}, err, error::kPathFileAccess);
-    case FileCall::kRead:
-    case FileCall::kClose:
-    case FileCall::kCurrentDirectory:
-      break;
-  }
-  return error::kPathFileAccess;
-}
-
-bool page_open_creates(int err) {
-  return err == ENOENT;
-}
-
-bool page_create_finds_one(int err) {
-  return err == EEXIST;
-}
-
-bool page_open_falls_back(int err) {
-  return err == EACCES || err == EPERM;
-}
-
-}  // namespace pixpage
+}  // namespace pixpage::translation

@@ -1,19 +1,21 @@
-// The translation against the classes of system codes that the tests write down once
-// (tests/support/code_classes_*.cpp): every code of every class, in every call.
+// The translation against the list of errors in the documentation, written out in
+// tests/support/documented_errors_*.cpp: every code the list names, and a few it leaves to "any
+// other", in every call.
 #include "failure/translate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
-#include "support/code_classes.h"
+#include "failure/translate_table.h"
+#include "support/documented_errors.h"
 
 namespace pixpage {
 namespace {
 
 using enum FileCall;
-using testing::CodeClass;
-using testing::PageOpen;
+using testing::codes_to_try;
 
 const char* call_name(FileCall call) {
   switch (call) {
@@ -39,30 +41,39 @@ const char* call_name(FileCall call) {
   return "?";
 }
 
-constexpr FileCall kEveryCall[] = {
-    kCurrentDirectory, kOpenList, kOpenPage, kCreatePage, kSeek, kRead, kWrite, kFlush, kClose};
+bool holds(const std::vector<int>& codes, int code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
 
-TEST(Translate, EveryCodeInEveryCall) {
-  for (const CodeClass& c : testing::code_classes()) {
-    for (int code : c.codes) {
-      for (FileCall call : kEveryCall) {
-        SCOPED_TRACE(std::string(call_name(call)) + ", code " + std::to_string(code));
-        EXPECT_EQ(translate_file_call_error(call, code), testing::number_in(c.numbers, call));
-      }
+TEST(Translate, EveryCodeInEveryCallAsDocumented) {
+  for (int code : codes_to_try()) {
+    for (FileCall call : testing::kEveryCall) {
+      SCOPED_TRACE(std::string(call_name(call)) + ", code " + std::to_string(code));
+      // The list itself gives one number, or it could not be held to.
+      const auto entries = testing::entries_for(call, code);
+      ASSERT_EQ(entries.size(), 1u) << "entries of the list for this code in this call";
+      EXPECT_EQ(translate_file_call_error(call, code), entries.front()->number);
     }
   }
 }
 
-// Only the codes of their class create the page, fall back to less access, or open a page that
-// another run created meanwhile.
+// A code that the table names and the list does not would go unchecked above.
+TEST(Translate, EveryCodeOfTheTableIsTried) {
+  const std::vector<int> tried = codes_to_try();
+  for (const translation::Row& row : translation::table()) {
+    for (int code : row.codes) EXPECT_TRUE(holds(tried, code)) << "code " << code;
+  }
+}
+
+// Only the codes that the list gives for it create the page, open it again when its creation
+// finds it there after all, or fall back to less access.
 TEST(Translate, WhatAFailedOpenOfThePageDoesNext) {
-  for (const CodeClass& c : testing::code_classes()) {
-    for (int code : c.codes) {
-      SCOPED_TRACE("code " + std::to_string(code));
-      EXPECT_EQ(page_open_creates(code), c.page_open == PageOpen::kCreates);
-      EXPECT_EQ(page_open_falls_back(code), c.page_open == PageOpen::kFallsBack);
-      EXPECT_EQ(page_create_finds_one(code), c.page_open == PageOpen::kOpensAgain);
-    }
+  const testing::DocumentedPageOpen& next = testing::documented_page_open();
+  for (int code : codes_to_try()) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    EXPECT_EQ(page_open_creates(code), holds(next.creates, code));
+    EXPECT_EQ(page_create_finds_one(code), holds(next.opens_again, code));
+    EXPECT_EQ(page_open_falls_back(code), holds(next.falls_back, code));
   }
 }
 

@@ -1,13 +1,10 @@
-#include <cstdint>
+// What each GetLastError code stands for in each file call of a run.
+#include <iterator>
 
-#include "failure/failure.h"
-#include "failure/translate.h"
 #include "failure/translate_table.h"
 
-namespace pixpage {
+namespace pixpage::translation {
 namespace {
-
-using translation::find;
 
 // The system's error codes (GetLastError) that the tables name, by their documented values.
 enum Code : int {
@@ -43,90 +40,48 @@ enum Code : int {
   kUnrecognizedMedia = 1785,
 };
 
-bool is_sharing_conflict(int code) {
-  return code == kSharingViolation || code == kLockViolation;
-}
+using enum PageOpen;
+
+// The error numbers; the columns are the calls in the order of FileCall: finding out the current
+// directory (dir), opening the list (lst) and the page (pag), creating the page (new), setting a
+// position (pos), reading (rd), writing (wr), flushing the page (fl) and closing a file (cl). A
+// current directory that cannot be found out is 68 whatever the code.
+// clang-format off
+constexpr Row kTable[] = {
+    //                                       dir lst pag new pos rd  wr  fl  cl
+    {{kFileNotFound},                       {68, 53, 75, 75, 63, 75, 75, 75, 75}, kCreates},
+    {{kPathNotFound, kFilenameTooLong},     {68, 76, 76, 76, 63, 75, 75, 75, 75}},
+    // Every refusal of access tries the next, smaller one: a program that shares the page for
+    // reading only still lets this one open it for reading.
+    {{kAccessDenied},                       {68, 75, 75, 75, 63, 75, 75, 75, 75}, kFallsBack},
+    {{kSharingViolation, kLockViolation},   {68, 70, 70, 70, 63, 70, 70, 75, 70}, kFallsBack},
+    // Made meanwhile by another run.
+    {{kFileExists},                         {68, 53, 75, 75, 63, 75, 75, 75, 75}, kOpensAgain},
+    // A full disk: at a creation, no room for the name.
+    {{kDiskFull},                           {68, 53, 75, 67, 63, 75, 61, 61, 75}},
+    {{kCannotMake},                         {68, 53, 75, 67, 63, 75, 75, 75, 75}},
+    {{kHandleDiskFull},                     {68, 53, 75, 75, 63, 75, 61, 61, 75}},
+    {{kNegativeSeek},                       {68, 53, 75, 75, 63, 75, 63, 75, 75}},
+    {{kNotEnoughMemory, kOutOfMemory},      {68,  7,  7,  7, 63, 75, 75, 75, 75}},
+    // The device conditions of the old critical-error codes, whatever the call, and the codes
+    // of the same conditions that later systems report instead.
+    {{kWriteProtect},                       {68, 70, 70, 70, 70, 70, 70, 70, 70}},
+    {{kBadUnit, kDeviceNotConnected},       {68, 68, 68, 68, 68, 68, 68, 68, 68}},
+    {{kWriteFault},                         {68, 25, 25, 25, 25, 25, 25, 25, 25}},
+    {{kNotReady, kNoMediaInDrive},          {68, 71, 71, 71, 71, 71, 71, 71, 71}},
+    {{kNotDosDisk, kUnrecognizedMedia},     {68, 72, 72, 72, 72, 72, 72, 72, 72}},
+    {{kBadCommand, kCrc, kBadLength, kSeek, kSectorNotFound, kOutOfPaper, kReadFault, kGenFailure,
+      kIoDevice},                           {68, 57, 57, 57, 57, 57, 57, 57, 57}},
+    // Every other code says no more than that the call failed.
+    {{},                                    {68, 53, 75, 75, 63, 75, 75, 75, 75}},
+};
+// clang-format on
+static_assert(std::end(kTable)[-1].codes.size() == 0, "the last row stands for every other code");
 
 }  // namespace
 
-// The device conditions of the old critical-error codes, and the codes of the same conditions
-// that later systems report instead.
-std::uint16_t translate_critical_error(FileCall, int code) {
-  return find(
-      {
-          {{kWriteProtect}, error::kPermissionDenied},
-          {{kBadUnit, kDeviceNotConnected}, error::kDeviceUnavailable},
-          {{kWriteFault}, error::kDeviceFault},
-          {{kNotReady, kNoMediaInDrive}, error::kDiskNotReady},
-          {{kNotDosDisk, kUnrecognizedMedia}, error::kDiskMediaError},
-          {{kBadCommand, kCrc, kBadLength, kSeek, kSectorNotFound, kOutOfPaper, kReadFault,
-            kGenFailure, kIoDevice},
-           error::kDeviceIoError},
-      },
-      code, 0);
+std::span<const Row> table() {
+  return kTable;
 }
 
-std::uint16_t translate_file_call_error(FileCall call, int code) {
-  if (call == FileCall::kCurrentDirectory) return error::kDeviceUnavailable;
-  if (std::uint16_t device = translate_critical_error(call, code)) return device;
-  if (call == FileCall::kSeek) return error::kBadRecordNumber;
-  if (is_sharing_conflict(code) && call != FileCall::kFlush) return error::kPermissionDenied;
-
-  switch (call) {
-    case FileCall::kOpenList:
-      return find(
-          {
-              {{kFileNotFound}, error::kFileNotFound},
-              {{kPathNotFound, kFilenameTooLong}, error::kPathNotFound},
-              {{kAccessDenied}, error::kPathFileAccess},
-              {{kNotEnoughMemory, kOutOfMemory}, error::kOutOfMemory},
-          },
-          code, error::kFileNotFound);
-    case FileCall::kOpenPage:
-      return find(
-          {
-              {{kPathNotFound, kFilenameTooLong}, error::kPathNotFound},
-              {{kNotEnoughMemory, kOutOfMemory}, error::kOutOfMemory},
-          },
-          code, error::kPathFileAccess);
-    case FileCall::kCreatePage:
-      return find(
-          {
-              {{kCannotMake, kDiskFull}, error::kTooManyFiles},
-              {{kPathNotFound, kFilenameTooLong}, error::kPathNotFound},
-              {{kNotEnoughMemory, kOutOfMemory}, error::kOutOfMemory},
-          },
-          code, error::kPathFileAccess);
-    case FileCall::kWrite:
-      return find(
-          {
-              {{kHandleDiskFull, kDiskFull}, error::kDiskFull},
-              {{kNegativeSeek}, error::kBadRecordNumber},
-          },
-          code, error::kPathFileAccess);
-    case FileCall::kFlush:
-      return find({{{kHandleDiskFull, kDiskFull}, error::kDiskFull}}, code, error::kPathFileAccess);
-    case FileCall::kSeek:
-    case FileCall::kRead:
-    case FileCall::kClose:
-    case FileCall::kCurrentDirectory:
-      break;
-  }
-  return error::kPathFileAccess;
-}
-
-bool page_open_creates(int code) {
-  return code == kFileNotFound;
-}
-
-bool page_create_finds_one(int code) {
-  return code == kFileExists;
-}
-
-// Every refusal of access tries the next, smaller one: a program that shares the page for
-// reading only still lets this one open it for reading.
-bool page_open_falls_back(int code) {
-  return code == kAccessDenied || is_sharing_conflict(code);
-}
-
-}  // namespace pixpage
+}  // namespace pixpage::translation

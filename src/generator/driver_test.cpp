@@ -9,18 +9,18 @@
 
 #include "support/expect_failure.h"
 #include "support/memory_file_system.h"
-#include "support/page_blocks.h"
+#include "support/plain_page.h"
 #include "support/run_doubles.h"
 
 namespace pixpage {
 namespace {
 
 using testing::Call;
-using testing::entry_block;
 using testing::expect_failure;
 using testing::FixedClock;
-using testing::footer_block;
 using testing::MemoryFileSystem;
+using testing::plain_entry_block;
+using testing::plain_footer_block;
 using testing::RecordingConsole;
 
 constexpr platform::Date kDay{1999, 12, 31};
@@ -68,7 +68,7 @@ TEST(Driver, NamesBecomeBlocksThenTheFooterThenTheClosingMessage) {
   };
   f.run();
   EXPECT_EQ(f.fs.files["mygifs.htm"].bytes,
-            entry_block("a.gif") + entry_block("b.gif") + footer_block(kDay));
+            plain_entry_block("a.gif") + plain_entry_block("b.gif") + plain_footer_block(kDay));
   EXPECT_EQ(f.lines, kClosing);
   // The page is opened once the list has passed its size test, and closed before the list.
   EXPECT_LT(f.first(Call::kSeek, "giffar.txt"), f.first(Call::kOpen, "mygifs.htm"));
@@ -109,9 +109,10 @@ TEST(Driver, ListOfFiveBytesIsRead) {
     std::string page;
   };
   const std::vector<FiveCase> cases = {
-      {"a.gif", entry_block("a.gif") + footer_block(kDay)},
-      {"\x1A\x1A\x1A\x1A\x1A", footer_block(kDay)},
-      {"\r\n\r\n\r", entry_block("") + entry_block("") + entry_block("") + footer_block(kDay)},
+      {"a.gif", plain_entry_block("a.gif") + plain_footer_block(kDay)},
+      {"\x1A\x1A\x1A\x1A\x1A", plain_footer_block(kDay)},
+      {"\r\n\r\n\r", plain_entry_block("") + plain_entry_block("") + plain_entry_block("") +
+                         plain_footer_block(kDay)},
   };
   for (const FiveCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.list));
@@ -128,7 +129,7 @@ TEST(Driver, ListOfFiveBytesIsRead) {
 TEST(Driver, FailureStopsTheRunWithThePageAsFarAsItGot) {
   RunFixture f("a.gif\r\n  ");
   EXPECT_EQ(expect_failure([&] { f.driver.run(); }).code, error::kInputPastEnd);
-  EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
+  EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, plain_entry_block("a.gif"));
   EXPECT_TRUE(f.lines.empty());
   EXPECT_EQ(f.fs.open_files, 2);
   f.fs.fault = [](Call call, int) { return call == Call::kClose ? EIO : 0; };
@@ -144,7 +145,7 @@ TEST(Driver, ClockWithoutADateEndsTheRunBeforeTheFooter) {
   const Failure failure = expect_failure([&] { f.driver.run(); });
   EXPECT_EQ(failure.code, error::kOverflow);
   EXPECT_EQ(failure.step, Step::kWriteFooter);
-  EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, entry_block("a.gif"));
+  EXPECT_EQ(f.fs.files["mygifs.htm"].bytes, plain_entry_block("a.gif"));
   EXPECT_TRUE(f.fs.calls_of(Call::kFlush).empty());
   EXPECT_TRUE(f.lines.empty());
 }

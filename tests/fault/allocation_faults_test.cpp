@@ -63,7 +63,7 @@ TEST(AllocationFaults, ARunWithEveryAllocationRefusedCompletesOrReports) {
       {"no list", false, "", nullptr, error::kFileNotFound,
        reported(error::kFileNotFound, Step::kOpenList), kOldPage},
       {"a full disk", true, kList, second_write_fails(), error::kDiskFull,
-       reported(error::kDiskFull, Step::kWriteEntry), entry_blocks(kNames)[0]},
+       reported(error::kDiskFull, Step::kWriteEntry), page_blocks(kNames)[0]},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.what);

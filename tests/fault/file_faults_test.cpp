@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "failure/failure.h"
+#include "failure/translate_table.h"
 #include "fault/in_process_run.h"
-#include "support/code_classes.h"
+#include "support/documented_errors.h"
 #include "support/memory_file_system.h"
 
 namespace pixpage::testing {
@@ -44,96 +45,135 @@ const std::map<int, std::string> kTexts{
     {error::kPathNotFound, "Path not found"},
 };
 
-struct Expected {
-  int number = 0;              // 0: the run completes
-  std::optional<Step> step;    // where the call tells it
-  std::size_t blocks_written;  // entry blocks (and the footer as the last) in the page
-  bool page_opened;
-  bool message_shown;  // the page flushed, the closing message shown
+using enum FileCall;
+using translation::PageOpen;
+
+// The page a failure leaves: as the run found it (or none), or holding its first blocks.
+constexpr int kAsFound = -1;
+
+// One call of the run without faults, and what failing it comes to for most codes: the
+// documented number of the code in the file call it counts as, reported at its step.
+struct RunCall {
+  Call call;
+  std::string_view path;  // empty for the check of the current directory
+  FileCall counts_as;
+  std::optional<Step> step;  // none for a read of the list: the end test or the reading of a name
+  int blocks;                // the blocks in the page when the call fails, or kAsFound
+  bool message_shown = false;
 };
 
-bool is_page(const LoggedCall& record) {
-  return record.path == kPageName;
+constexpr std::string_view kL = kListName;
+constexpr std::string_view kP = kPageName;
+
+// The list opened and its size taken, then the page's open: the calls of every run.
+const std::vector<RunCall> kUpToThePage{
+    {Call::kCheckDirectory, "", kCurrentDirectory, Step::kOpenList, kAsFound},
+    {Call::kOpen, kL, kOpenList, Step::kOpenList, kAsFound},
+    {Call::kSeek, kL, kSeek, Step::kListSize, kAsFound},
+    {Call::kSeek, kL, kSeek, Step::kListSize, kAsFound},
+    {Call::kSeek, kL, kSeek, Step::kListSize, kAsFound},
+    {Call::kCheckDirectory, "", kCurrentDirectory, Step::kOpenPage, kAsFound},
+    {Call::kOpen, kP, kOpenPage, Step::kOpenPage, kAsFound},
+};
+// An existing page's length is taken to tell it from the list, and it is emptied on its open
+// handle.
+const std::vector<RunCall> kExistingPage{
+    {Call::kSeek, kP, kSeek, Step::kOpenPage, kAsFound},
+    {Call::kTruncate, kP, kOpenPage, Step::kOpenPage, kAsFound},
+};
+// Without a page the open finds none and the page is created.
+const std::vector<RunCall> kNewPage{
+    {Call::kCreate, kP, kCreatePage, Step::kOpenPage, kAsFound},
+};
+// The list's three names in reads of 7 bytes, each block written as its name is read, the
+// footer, the flush and the closes.
+const std::vector<RunCall> kPageWritten{
+    {Call::kRead, kL, kRead, std::nullopt, 0},
+    {Call::kWrite, kP, kWrite, Step::kWriteEntry, 0},
+    {Call::kRead, kL, kRead, std::nullopt, 1},
+    {Call::kRead, kL, kRead, std::nullopt, 1},
+    {Call::kWrite, kP, kWrite, Step::kWriteEntry, 1},
+    {Call::kRead, kL, kRead, std::nullopt, 2},
+    {Call::kRead, kL, kRead, std::nullopt, 2},
+    {Call::kWrite, kP, kWrite, Step::kWriteEntry, 2},
+    {Call::kRead, kL, kRead, std::nullopt, 3},
+    {Call::kWrite, kP, kWrite, Step::kWriteFooter, 3},
+    {Call::kFlush, kP, kFlush, Step::kClosePage, 4},
+    {Call::kClose, kP, kClose, Step::kClosePage, 4, true},
+    {Call::kClose, kL, kClose, Step::kCloseList, 4, true},
+};
+
+// The calls of the run, in order.
+std::vector<RunCall> run_calls(bool page_exists) {
+  std::vector<RunCall> run = kUpToThePage;
+  const std::vector<RunCall>& opened = page_exists ? kExistingPage : kNewPage;
+  run.insert(run.end(), opened.begin(), opened.end());
+  run.insert(run.end(), kPageWritten.begin(), kPageWritten.end());
+  return run;
 }
 
-// The outcome of failing call k (1-based) of `clean`, the calls of a run without faults.
-Expected expect(const std::vector<LoggedCall>& clean, std::size_t k, const CodeClass& code_class,
-                bool persistent, bool page_exists) {
-  const CallNumbers& c = code_class.numbers;
-  Expected e{};
-  std::size_t page_emptied_call = 0;  // 1-based, the call that emptied or created the page
-  std::size_t writes_before = 0;
-  for (std::size_t i = 0; i < clean.size(); ++i) {
-    // Without a page yet, the open fails and the creation opens it.
-    if ((clean[i].call == Call::kTruncate || clean[i].call == Call::kCreate) && is_page(clean[i])) {
-      page_emptied_call = i + 1;
+// Where the page writer goes on after a failed open or creation of the page, what the run comes
+// to instead: it completes, or it reports the code's number in another call, or a number of its
+// own. The calls after the failing one fail with the same code when the fault persists.
+struct GoingOn {
+  Call call;  // kOpen: the page's first open; kCreate: its creation
+  PageOpen next;
+  bool persistent;
+  bool page_exists;
+  std::optional<FileCall> code_in;  // the code's number in this call, else `number`
+  std::uint16_t number = 0;         // 0: the run completes
+};
+
+const std::vector<GoingOn> kGoingOn{
+    // Created instead, or opened again when the creation finds the page there.
+    {Call::kOpen, PageOpen::kCreates, false, true, std::nullopt},
+    {Call::kOpen, PageOpen::kCreates, false, false, std::nullopt},
+    // The creation fails with the code too.
+    {Call::kOpen, PageOpen::kCreates, true, true, kCreatePage},
+    {Call::kOpen, PageOpen::kCreates, true, false, kCreatePage},
+    // Opened for writing only.
+    {Call::kOpen, PageOpen::kFallsBack, false, true, std::nullopt},
+    // The open for writing only finds no page.
+    {Call::kOpen, PageOpen::kFallsBack, false, false, std::nullopt, error::kPathFileAccess},
+    // Every access refused.
+    {Call::kOpen, PageOpen::kFallsBack, true, true, kOpenPage},
+    {Call::kOpen, PageOpen::kFallsBack, true, false, kOpenPage},
+    // Opened instead: the open finds none and creates it again.
+    {Call::kCreate, PageOpen::kOpensAgain, false, false, std::nullopt},
+    // The open fails with the code too.
+    {Call::kCreate, PageOpen::kOpensAgain, true, false, kOpenPage},
+};
+
+PageOpen page_open_of(int code) {
+  const DocumentedPageOpen& next = documented_page_open();
+  const auto holds = [code](const std::vector<int>& codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+  };
+  if (holds(next.creates)) return PageOpen::kCreates;
+  if (holds(next.opens_again)) return PageOpen::kOpensAgain;
+  if (holds(next.falls_back)) return PageOpen::kFallsBack;
+  return PageOpen::kFails;
+}
+
+struct Expected {
+  int number = 0;  // 0: the run completes
+  std::optional<Step> step;
+  int blocks;  // as RunCall::blocks
+  bool message_shown;
+};
+
+Expected expect(const RunCall& failing, int code, bool persistent, bool page_exists) {
+  const Expected completes{0, std::nullopt, 4, true};
+  for (const GoingOn& g : kGoingOn) {
+    if (g.call == failing.call && failing.path == kP && g.next == page_open_of(code) &&
+        g.persistent == persistent && g.page_exists == page_exists) {
+      if (!g.code_in && g.number == 0) return completes;
+      return {g.code_in ? documented_number(*g.code_in, code) : g.number, failing.step,
+              failing.blocks, false};
     }
-    if (clean[i].call == Call::kWrite && i + 1 < k) ++writes_before;
   }
-  e.page_opened = page_emptied_call < k;
-  e.blocks_written = writes_before;
-  const LoggedCall& call = clean[k - 1];
-  switch (call.call) {
-    case Call::kCheckDirectory:
-      e.number = error::kDeviceUnavailable;
-      // Asked before each of the two files is opened.
-      e.step = std::any_of(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(k - 1),
-                           [](const LoggedCall& r) { return r.call == Call::kOpen; })
-                   ? Step::kOpenPage
-                   : Step::kOpenList;
-      break;
-    case Call::kOpen:
-      if (!is_page(call)) {
-        e.number = c.open_list, e.step = Step::kOpenList;
-        break;
-      }
-      e.step = Step::kOpenPage;
-      if (code_class.page_open == PageOpen::kFallsBack) {
-        // Write-only access is tried next; it finds the page, or finds that there is none.
-        e.number = persistent ? c.open_page : !page_exists ? error::kPathFileAccess : 0;
-      } else if (code_class.page_open == PageOpen::kCreates) {
-        // Created instead, or opened again when the creation finds that the page exists.
-        e.number = persistent ? error::kPathFileAccess : 0;
-      } else {
-        e.number = c.open_page;
-      }
-      e.page_opened = e.number == 0;
-      break;
-    case Call::kCreate:
-      e.step = Step::kOpenPage;
-      if (code_class.page_open == PageOpen::kOpensAgain) {
-        // The page is opened instead; the open finds none and creates it again.
-        e.number = persistent ? c.open_page : 0;
-        e.page_opened = e.number == 0;
-      } else {
-        e.number = c.create_page;
-      }
-      break;
-    case Call::kSeek:
-      // The page's length is taken when it is opened, to tell it from the list.
-      e.number = c.seek, e.step = is_page(call) ? Step::kOpenPage : Step::kListSize;
-      break;
-    case Call::kTruncate:
-      // No access left to fall back to, nor a page to create.
-      e.number = c.open_page, e.step = Step::kOpenPage;
-      break;
-    case Call::kRead:
-      e.number = c.read;  // in the end test or while a name is read
-      break;
-    case Call::kWrite:
-      e.number = c.write;
-      e.step = writes_before == kNames.size() ? Step::kWriteFooter : Step::kWriteEntry;
-      break;
-    case Call::kFlush:
-      e.number = c.flush, e.step = Step::kClosePage;
-      break;
-    case Call::kClose:
-      e.number = c.close, e.step = is_page(call) ? Step::kClosePage : Step::kCloseList;
-      e.message_shown = true;
-      break;
-  }
-  if (e.number == 0) e.blocks_written = kNames.size() + 1, e.message_shown = true;
-  return e;
+  return {documented_number(failing.counts_as, code), failing.step, failing.blocks,
+          failing.message_shown};
 }
 
 void add_files(MemoryFileSystem& files, bool page_exists) {
@@ -147,13 +187,13 @@ std::string page_of(const MemoryFileSystem& files) {
   return found == files.files.end() ? "<no page>" : found->second.bytes;
 }
 
-// The page after `blocks` blocks: entry blocks in order, the footer last.
-std::string page_after(std::size_t blocks) {
-  const std::string full = full_page(kNames);
-  std::size_t length = 0;
-  const std::vector<std::string> entries = entry_blocks(kNames);
-  for (std::size_t i = 0; i < blocks; ++i) length += i < entries.size() ? entries[i].size() : 0;
-  return blocks > entries.size() ? full : full.substr(0, length);
+// The page that a failure leaves.
+std::string page_left(int blocks, bool page_exists) {
+  if (blocks == kAsFound) return page_exists ? kOldPage : "<no page>";
+  std::string page;
+  const std::vector<std::string> all = page_blocks(kNames);
+  for (int i = 0; i < blocks; ++i) page += all[static_cast<std::size_t>(i)];
+  return page;
 }
 
 void check_report(const std::string& output, const Expected& e) {
@@ -176,53 +216,53 @@ void check_report(const std::string& output, const Expected& e) {
 
 TEST(FileFaults, EveryCallOfARunFailedInTurn) {
   for (bool page_exists : {true, false}) {
+    const std::vector<RunCall> run = run_calls(page_exists);
     MemoryFileSystem clean_files;
     add_files(clean_files, page_exists);
     clean_files.record_calls = true;
     ASSERT_EQ(run_in_process(clean_files).exit_status, 0);
     ASSERT_EQ(page_of(clean_files), full_page(kNames));
-    const std::vector<LoggedCall> clean = clean_files.log;
+    // The run makes the calls of its table.
+    ASSERT_EQ(clean_files.log.size(), run.size());
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      ASSERT_EQ(clean_files.log[i].call, run[i].call) << "call " << i + 1;
+      ASSERT_EQ(clean_files.log[i].path, run[i].path) << "call " << i + 1;
+    }
 
-    for (const CodeClass& c : code_classes()) {
-      for (int code : c.codes) {
-        for (bool persistent : {false, true}) {
-          for (std::size_t k = 1; k <= clean.size(); ++k) {
-            SCOPED_TRACE(std::string(page_exists ? "page exists, " : "no page yet, ") + "code " +
-                         std::to_string(code) + (persistent ? ", from call " : ", call ") +
-                         std::to_string(k) + " of " + std::to_string(clean.size()));
-            MemoryFileSystem files;
-            add_files(files, page_exists);
-            const int failing = static_cast<int>(k);
-            files.fault = [&](Call, int n) {
-              return n == failing || (persistent && n > failing) ? code : 0;
-            };
-            const InProcessResult result = run_in_process(files);
-            const Expected e = expect(clean, k, c, persistent, page_exists);
+    for (int code : codes_to_try()) {
+      for (bool persistent : {false, true}) {
+        for (std::size_t k = 1; k <= run.size(); ++k) {
+          SCOPED_TRACE(std::string(page_exists ? "page exists, " : "no page yet, ") + "code " +
+                       std::to_string(code) + (persistent ? ", from call " : ", call ") +
+                       std::to_string(k) + " of " + std::to_string(run.size()));
+          MemoryFileSystem files;
+          add_files(files, page_exists);
+          const int failing = static_cast<int>(k);
+          files.fault = [&](Call, int n) {
+            return n == failing || (persistent && n > failing) ? code : 0;
+          };
+          const InProcessResult result = run_in_process(files);
+          const Expected e = expect(run[k - 1], code, persistent, page_exists);
 
-            check_report(result.output, e);
-            EXPECT_EQ(result.exit_status, e.number);
-            EXPECT_EQ(result.key_waits, e.number == 0 ? 0 : 1);
-            // Restored at the end of every run, good or failed.
-            EXPECT_EQ(result.settings_switched, 1);
-            EXPECT_EQ(result.settings_restored, 1);
-            // Closed after the report, before the prompt waits.
-            if (e.number != 0) {
-              EXPECT_EQ(result.open_files_at_key_wait, 0);
-            }
-            if (e.page_opened) {
-              EXPECT_EQ(page_of(files), page_after(e.blocks_written));
-            } else {
-              EXPECT_EQ(page_of(files), page_exists ? kOldPage : "<no page>");
-            }
-            // The closing message comes after the footer and its flush, before the files are
-            // closed; a failed run holds the console for its report and restores the terminal's
-            // input before its prompt; the screen is restored at the end of every run.
-            EXPECT_EQ(result.console, std::string{e.message_shown ? kClosingLine : ""} +
-                                          (e.number != 0 ? "[hold][restore input]" : "") +
-                                          "[restore]");
-            EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
-            EXPECT_EQ(files.open_files, 0);
+          check_report(result.output, e);
+          EXPECT_EQ(result.exit_status, e.number);
+          EXPECT_EQ(result.key_waits, e.number == 0 ? 0 : 1);
+          // Restored at the end of every run, good or failed.
+          EXPECT_EQ(result.settings_switched, 1);
+          EXPECT_EQ(result.settings_restored, 1);
+          // Closed after the report, before the prompt waits.
+          if (e.number != 0) {
+            EXPECT_EQ(result.open_files_at_key_wait, 0);
           }
+          EXPECT_EQ(page_of(files), page_left(e.blocks, page_exists));
+          // The closing message comes after the footer and its flush, before the files are
+          // closed; a failed run holds the console for its report and restores the terminal's
+          // input before its prompt; the screen is restored at the end of every run.
+          EXPECT_EQ(result.console, std::string{e.message_shown ? kClosingLine : ""} +
+                                        (e.number != 0 ? "[hold][restore input]" : "") +
+                                        "[restore]");
+          EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
+          EXPECT_EQ(files.open_files, 0);
         }
       }
     }
@@ -232,9 +272,9 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
 // A disk that fills up: the write stores what fits and then makes no progress.
 TEST(FileFaults, AFullDiskKeepsTheBlocksWrittenAndThePartThatFitted) {
   const std::string full = full_page(kNames);
-  const std::vector<std::string> entries = entry_blocks(kNames);
-  for (std::size_t size : {std::size_t{0}, std::size_t{10}, entries[0].size(),
-                           entries[0].size() + 1, full.size() - 1}) {
+  const std::string first = page_blocks(kNames)[0];
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{10}, first.size(), first.size() + 1, full.size() - 1}) {
     SCOPED_TRACE(size);
     MemoryFileSystem files;
     add_files(files, true);

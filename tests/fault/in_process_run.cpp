@@ -1,8 +1,7 @@
 #include "fault/in_process_run.h"
 
-#include "failure/end_of_run.h"
 #include "program.h"
-#include "support/page_blocks.h"
+#include "support/plain_page.h"
 #include "support/run_doubles.h"
 
 namespace pixpage::testing {
@@ -70,16 +69,12 @@ std::optional<ParsedReport> parse_report(std::string_view output) {
   return report;
 }
 
-std::vector<std::string> entry_blocks(const std::vector<std::string>& names) {
-  std::vector<std::string> blocks;
-  for (const std::string& name : names) blocks.push_back(entry_block(name));
-  return blocks;
+std::vector<std::string> page_blocks(const std::vector<std::string>& names) {
+  return plain_blocks(names, kDate);
 }
 
 std::string full_page(const std::vector<std::string>& names) {
-  std::string page;
-  for (const std::string& block : entry_blocks(names)) page += block;
-  return page + footer_block(kDate);
+  return plain_page(names, kDate);
 }
 
 }  // namespace pixpage::testing

@@ -42,9 +42,9 @@ struct ParsedReport {
 };
 std::optional<ParsedReport> parse_report(std::string_view output);
 
-// The page a complete run writes for these names (the date of run_in_process's clock).
+// The page a complete run writes for these names of plain bytes (support/plain_page.h), on the
+// date of run_in_process's clock, and its blocks: one per name, the footer last.
 std::string full_page(const std::vector<std::string>& names);
-// The entry blocks alone, one per name.
-std::vector<std::string> entry_blocks(const std::vector<std::string>& names);
+std::vector<std::string> page_blocks(const std::vector<std::string>& names);
 
 }  // namespace pixpage::testing
