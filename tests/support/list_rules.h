@@ -17,8 +17,6 @@ struct ListReading {
   // The error number that ended the reading (62 when only spaces were left, 5 for a raw name of
   // 32,767 bytes), or 0 when the end test said that no data was left.
   std::uint16_t error = 0;
-
-  bool operator==(const ListReading&) const = default;
 };
 
 // Reads the list on `file` from its start as the run does: the end test before every name, the
