@@ -5,7 +5,8 @@
 // - the number of names and of file reads is bounded by the length of the data;
 // - the file is never read again once a read has returned no bytes;
 // - the list size is the length of the data and asking for it does not move the reading;
-// - the names do not depend on how the file system splits the data into reads;
+// - the names do not depend on how the file system splits the data into reads, and they and the
+//   end of the reading are those of the list rules read step by step (support/list_rules.h);
 // - each block is its pieces joined, with the name encoded as the page requires (checked
 //   against an encoder written here, apart from the writer's own), is pure ASCII, and is
 //   written in one call,
@@ -30,6 +31,7 @@
 #include "generator/page_writer.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "support/list_rules.h"
 
 namespace {
 
@@ -413,6 +415,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Outcome single_bytes = read_list(data, 0, 1, keep_going);
   require(whole_blocks.names == single_bytes.names, "names depend on the read size");
   require(whole_blocks.error == single_bytes.error, "the ending depends on the read size");
+  ChunkedFile rules_file(data, 0, ListReader::kBlockSize);
+  const pixpage::testing::ListReading by_rules =
+      pixpage::testing::read_by_the_list_rules(rules_file);
+  require(whole_blocks.names == by_rules.names, "names differ from the list rules");
+  require(whole_blocks.error.value_or(0) == by_rules.error,
+          "the ending differs from the list rules");
   if (block_failed) {
     require(varying.names.size() <= whole_blocks.names.size() &&
                 std::equal(varying.names.begin(), varying.names.end(), whole_blocks.names.begin()),

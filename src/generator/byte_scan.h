@@ -43,6 +43,23 @@ struct ByteRanges {
   // Reads nothing beyond them.
   static std::size_t find(const char* from, std::size_t size) {
 #if defined(__SSE2__)
+    return find_sixteen_a_step(from, size);
+#else
+    return find_one_a_step(from, size);
+#endif
+  }
+
+  // find() for processors without the wide instructions. Compiled everywhere, so that the tests
+  // hold it to the same answers on every build.
+  static std::size_t find_one_a_step(const char* from, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size && !table[static_cast<unsigned char>(from[at])]) ++at;
+    return at;
+  }
+
+ private:
+#if defined(__SSE2__)
+  static std::size_t find_sixteen_a_step(const char* from, std::size_t size) {
     if (size >= 16) {
       if (const unsigned hits = matches(load(from))) return first(hits);
       std::size_t at = 16;
@@ -78,15 +95,8 @@ struct ByteRanges {
     std::memcpy(padded.data(), from, size);
     const unsigned hits = matches(load(padded.data()));
     return hits != 0 ? first(hits) : size;
-#else
-    std::size_t at = 0;
-    while (at < size && !table[static_cast<unsigned char>(from[at])]) ++at;
-    return at;
-#endif
   }
 
- private:
-#if defined(__SSE2__)
   // A byte that is not in the set.
   static constexpr char kOutside = [] {
     std::size_t byte = 0;

@@ -14,9 +14,18 @@ using PlusToMinus = ByteRanges<AlsoIn::kNone, ByteRange{'+', '-'}>;  // + , -
 // Across the signed edge, and the comma that every set here holds.
 using TildeTo81 = ByteRanges<AlsoIn::kNone, ByteRange{',', ','}, ByteRange{'~', 0x81}>;
 
-// Each byte of a set is found at every offset of runs shorter and longer than one wide step and
-// than four (which share one test), the bytes around the edges of a set are passed over, and
-// nothing past the run is looked at.
+// The scan as this build has it, and the one a processor without the wide instructions has.
+enum class Form { kAsBuilt, kOneAStep };
+
+template <typename Set>
+std::size_t find_in(Form form, const std::string& run, std::size_t size) {
+  return form == Form::kAsBuilt ? Set::find(run.data(), size)
+                                : Set::find_one_a_step(run.data(), size);
+}
+
+// In both forms, each byte of a set is found at every offset of runs shorter and longer than one
+// wide step and than four (which share one test), the bytes around the edges of a set are passed
+// over, and nothing past the run is looked at.
 TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
   struct Case {
     char byte;
@@ -32,22 +41,27 @@ TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
       {'-', false, false, false, true, false},    {'*', false, false, false, false, false},
       {'.', false, false, false, false, false},
   };
-  for (const Case& c : cases) {
-    for (std::size_t size :
-         {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u, 79u, 80u, 81u, 96u, 150u}) {
-      for (std::size_t at = 0; at <= size; ++at) {
-        SCOPED_TRACE(::testing::Message() << int(c.byte) << " at " << at << " of " << size);
-        std::string run(size, 'a');
-        if (at < size) run[at] = c.byte;
-        if (at + 1 < size) run[at + 1] = ',';  // a later match does not count
-        run.push_back(',');                    // past the end
-        const std::size_t later = at + 1 < size ? at + 1 : size;
-        const auto expected = [&](bool in) { return at < size && in ? at : later; };
-        EXPECT_EQ(Commas::find(run.data(), size), expected(c.in_commas));
-        EXPECT_EQ(CommasAndHigh::find(run.data(), size), expected(c.in_high));
-        EXPECT_EQ(CommasControlAndHigh::find(run.data(), size), expected(c.in_control_and_high));
-        EXPECT_EQ(PlusToMinus::find(run.data(), size), expected(c.in_range));
-        EXPECT_EQ(TildeTo81::find(run.data(), size), expected(c.in_signed_edge));
+  for (const Form form : {Form::kAsBuilt, Form::kOneAStep}) {
+    for (const Case& c : cases) {
+      for (std::size_t size :
+           {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u, 79u, 80u, 81u, 96u, 150u}) {
+        for (std::size_t at = 0; at <= size; ++at) {
+          SCOPED_TRACE(::testing::Message()
+                       << (form == Form::kAsBuilt ? "as built " : "one a step ") << int(c.byte)
+                       << " at " << at << " of " << size);
+          std::string run(size, 'a');
+          if (at < size) run[at] = c.byte;
+          if (at + 1 < size) run[at + 1] = ',';  // a later match does not count
+          run.push_back(',');                    // past the end
+          const std::size_t later = at + 1 < size ? at + 1 : size;
+          const auto expected = [&](bool in) { return at < size && in ? at : later; };
+          EXPECT_EQ(find_in<Commas>(form, run, size), expected(c.in_commas));
+          EXPECT_EQ(find_in<CommasAndHigh>(form, run, size), expected(c.in_high));
+          EXPECT_EQ(find_in<CommasControlAndHigh>(form, run, size),
+                    expected(c.in_control_and_high));
+          EXPECT_EQ(find_in<PlusToMinus>(form, run, size), expected(c.in_range));
+          EXPECT_EQ(find_in<TildeTo81>(form, run, size), expected(c.in_signed_edge));
+        }
       }
     }
   }

@@ -8,10 +8,11 @@
 namespace pixpage {
 namespace {
 
-// Reading a name is one walk over its bytes through the moves below: each byte, by its kind and
-// where the walk stands, is skipped, kept for the name, or ends the name. Every rule of the list
-// is one line of the table; what the walk keeps is then trimmed (below).
+// Reading a name is one walk over its bytes through the grid of moves below: each byte, by its
+// kind and where the walk stands, is skipped, kept for the name, or ends the name. Every rule of
+// the list is a cell of the grid; what the walk keeps is then trimmed (below).
 
+// The columns of the grid, in its order.
 enum class Kind : unsigned char {
   kEndOfData,
   kCarriageReturn,
@@ -24,6 +25,7 @@ enum class Kind : unsigned char {
 };
 constexpr std::size_t kKinds = 8;
 
+// The rows of the grid, in its order.
 enum class State : unsigned char {
   kBeforeName,
   kUnquoted,
@@ -61,52 +63,61 @@ constexpr std::array<Kind, 257> kKindOf = [] {
   return kinds;
 }();
 
+// A byte skipped, or kept for the name, and the state the walk goes on in.
+constexpr Move skip(State next) {
+  return {Act::kSkip, next};
+}
+constexpr Move keep(State next) {
+  return {Act::kKeep, next};
+}
+// A name that ends leaves the walk; the next one begins before a name.
+constexpr Move kEnds{Act::kEnd, State::kBeforeName};
+constexpr Move kEndsBefore{Act::kEndBefore, State::kBeforeName};
+constexpr Move kNoName{Act::kNoName, State::kBeforeName};
+
+struct Row {
+  State state;  // which row this is, checked below
+  std::array<Move, kKinds> on;
+};
+
+// A row a state, a column a kind:
+// - before a name spaces are skipped; the first other byte begins an unquoted name, or a quoted
+//   one when it is a double quote, which is then the first byte of the raw name;
+// - an unquoted name ends at a carriage return (with one line feed right after it), a comma or
+//   the end of data; a NUL is dropped, and so is a line feed, with the line feeds right after
+//   it and one carriage return after them;
+// - a quoted name ends at its closing quote or the end of data; a NUL is dropped;
+// - after the closing quote spaces are skipped; a comma or the end of data ends the read, a
+//   carriage return is a line end, and any other byte begins the next name;
+// - one line feed right after the carriage return that ended a name belongs to it.
+constexpr std::array<Row, kStates> kGrid = [] {
+  using enum State;
+  // clang-format off
+  return std::array<Row, kStates>{{
+    //             end of data  carriage return  line feed         comma          quote              NUL              space              other
+    {kBeforeName, {kNoName,     skip(kLineEnd),  skip(kLineFeeds), kEnds,         keep(kQuoted),     skip(kUnquoted), skip(kBeforeName), keep(kUnquoted)}},
+    {kUnquoted,   {kEnds,       skip(kLineEnd),  skip(kLineFeeds), kEnds,         keep(kUnquoted),   skip(kUnquoted), keep(kUnquoted),   keep(kUnquoted)}},
+    {kLineFeeds,  {kEnds,       skip(kUnquoted), skip(kLineFeeds), kEnds,         keep(kUnquoted),   skip(kUnquoted), keep(kUnquoted),   keep(kUnquoted)}},
+    {kQuoted,     {kEnds,       keep(kQuoted),   keep(kQuoted),    keep(kQuoted), skip(kAfterQuote), skip(kQuoted),   keep(kQuoted),     keep(kQuoted)}},
+    {kAfterQuote, {kEnds,       skip(kLineEnd),  kEndsBefore,      kEnds,         kEndsBefore,       kEndsBefore,     skip(kAfterQuote), kEndsBefore}},
+    {kLineEnd,    {kEnds,       kEndsBefore,     kEnds,            kEndsBefore,   kEndsBefore,       kEndsBefore,     kEndsBefore,       kEndsBefore}},
+  }};
+  // clang-format on
+}();
+
+constexpr bool rows_in_state_order() {
+  for (std::size_t state = 0; state < kStates; ++state) {
+    if (static_cast<std::size_t>(kGrid[state].state) != state) return false;
+  }
+  return true;
+}
+static_assert(rows_in_state_order());
+
+// The grid without its labels, so that a row is sixteen bytes the walk finds with a shift.
 using Moves = std::array<std::array<Move, kKinds>, kStates>;
 constexpr Moves kMoves = [] {
   Moves moves{};
-  const auto row = [&](State state) -> auto& {
-    return moves[static_cast<std::size_t>(state)];
-  };
-  const auto on = [&](State state, Kind kind, Act act, State next) {
-    row(state)[static_cast<std::size_t>(kind)] = {act, next};
-  };
-  using enum State;
-  using enum Kind;
-  // An unquoted name ends at a carriage return (with one line feed right after it), a comma or
-  // the end of data. A NUL is dropped, and so is a line feed, with the line feeds right after it
-  // and one carriage return after them. Every other byte is part of the name.
-  row(kUnquoted).fill({Act::kKeep, kUnquoted});
-  on(kUnquoted, kCarriageReturn, Act::kSkip, kLineEnd);
-  on(kUnquoted, kLineFeed, Act::kSkip, kLineFeeds);
-  on(kUnquoted, kNul, Act::kSkip, kUnquoted);
-  on(kUnquoted, kComma, Act::kEnd, kUnquoted);
-  on(kUnquoted, kEndOfData, Act::kEnd, kUnquoted);
-  row(kLineFeeds) = row(kUnquoted);
-  on(kLineFeeds, kLineFeed, Act::kSkip, kLineFeeds);
-  on(kLineFeeds, kCarriageReturn, Act::kSkip, kUnquoted);
-  // Spaces before a name are skipped; the first other byte begins an unquoted name, or a quoted
-  // one when it is a double quote, which is then the first byte of the raw name.
-  row(kBeforeName) = row(kUnquoted);
-  on(kBeforeName, kSpace, Act::kSkip, kBeforeName);
-  on(kBeforeName, kQuote, Act::kKeep, kQuoted);
-  on(kBeforeName, kEndOfData, Act::kNoName, kBeforeName);
-  // A quoted name ends at its closing quote or the end of data; a NUL is dropped, and carriage
-  // returns, line feeds and commas are part of it.
-  row(kQuoted).fill({Act::kKeep, kQuoted});
-  on(kQuoted, kNul, Act::kSkip, kQuoted);
-  on(kQuoted, kQuote, Act::kSkip, kAfterQuote);
-  on(kQuoted, kEndOfData, Act::kEnd, kQuoted);
-  // After the closing quote spaces are skipped; a comma or the end of data ends the read, a
-  // carriage return is a line end, and any other byte begins the next name.
-  row(kAfterQuote).fill({Act::kEndBefore, kAfterQuote});
-  on(kAfterQuote, kSpace, Act::kSkip, kAfterQuote);
-  on(kAfterQuote, kComma, Act::kEnd, kAfterQuote);
-  on(kAfterQuote, kCarriageReturn, Act::kSkip, kLineEnd);
-  on(kAfterQuote, kEndOfData, Act::kEnd, kAfterQuote);
-  // One line feed right after the carriage return belongs to it.
-  row(kLineEnd).fill({Act::kEndBefore, kLineEnd});
-  on(kLineEnd, kLineFeed, Act::kEnd, kLineEnd);
-  on(kLineEnd, kEndOfData, Act::kEnd, kLineEnd);
+  for (std::size_t state = 0; state < kStates; ++state) moves[state] = kGrid[state].on;
   return moves;
 }();
 

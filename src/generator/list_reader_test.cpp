@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "support/list_rules.h"
 #include "support/memory_file_system.h"
 #include "support/system_codes.h"
 
@@ -14,6 +16,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::Call;
+using testing::ListReading;
 using testing::MemoryFileSystem;
 
 using Names = std::vector<std::string>;
@@ -267,6 +270,62 @@ TEST(ListReader, FailureNamesTheOperation) {
       EXPECT_EQ(failure.step, c.step);
     }
     EXPECT_EQ(fs.files["giffar.txt"].bytes, "ab,cd");
+  }
+}
+
+// Random lists, read by the reader and by the list rules taken step by step, give the same
+// names, end the same way and make the same reads of the file. The lists are made of the bytes
+// the rules speak of, ordinary ones and two high ones that begin no byte-order mark; a few hold
+// a run of about 32,766 bytes. Each is read with one read size of the file system.
+TEST(ListReader, ReadsAsTheListRulesSay) {
+  static constexpr char kBytes[] = {'\r', '\n', ',', '"', '\0',   ' ',
+                                    '\t', 'a',  'b', '.', '\x80', '\xE5'};
+  constexpr int kLists = 2000;
+  constexpr int kLongLists = 16;
+  std::mt19937 random(27);  // the same lists on every run and every compiler
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+
+  for (int list = 0; list < kLists + kLongLists; ++list) {
+    std::string bytes;
+    const std::size_t size = below(1200);
+    while (bytes.size() < size) {
+      // The end-of-file mark is rare, so that most lists are read to their physical end.
+      bytes += below(3000) == 0 ? '\x1A' : kBytes[below(sizeof kBytes)];
+    }
+    if (list >= kLists) {
+      bytes.insert(below(bytes.size() + 1), ListReader::kMaxRawName - 8 + below(16), 'n');
+    }
+    const std::size_t read_sizes[] = {SIZE_MAX, 1, 7, 1 + below(ListReader::kBlockSize)};
+    const std::size_t max_read = read_sizes[below(4)];
+    SCOPED_TRACE(::testing::Message() << "list " << list << " max_read " << max_read << " "
+                                      << (bytes.size() < 2000 ? ::testing::PrintToString(bytes)
+                                                              : std::to_string(bytes.size())));
+
+    ListFixture list_read(bytes, max_read);
+    ListReading by_reader;
+    try {
+      while (!list_read.reader.at_end()) by_reader.names.emplace_back(list_read.reader.read_name());
+    } catch (const Failure& failure) {
+      by_reader.error = failure.code;
+    }
+
+    MemoryFileSystem rules_fs;
+    rules_fs.files["giffar.txt"].bytes = bytes;
+    rules_fs.max_read = max_read;
+    platform::OpenResult opened = rules_fs.open("giffar.txt", platform::Access::kReadOnly);
+    ASSERT_NE(opened.file, nullptr);
+    const ListReading by_rules = testing::read_by_the_list_rules(*opened.file);
+
+    EXPECT_EQ(by_reader.names, by_rules.names);
+    EXPECT_EQ(by_reader.error, by_rules.error);
+    const auto reads = list_read.fs.calls_of(Call::kRead);
+    const auto rules_reads = rules_fs.calls_of(Call::kRead);
+    ASSERT_EQ(reads.size(), rules_reads.size());
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      EXPECT_EQ(reads[i].size, rules_reads[i].size) << "read " << i;
+    }
+    opened.file->close();
+    if (::testing::Test::HasFailure()) break;  // one list tells the fault
   }
 }
 
