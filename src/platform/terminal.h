@@ -26,9 +26,9 @@ struct ScreenStart {
   std::optional<CursorReport> cursor;
 };
 
-// Several runs may share one terminal; one at a time holds it (on POSIX by the lock of
-// platform/terminal_lock_posix.h), and only the holder asks it a question or writes to its
-// screen.
+// Several runs may share one terminal; one at a time holds it (on POSIX in the terminal session
+// of platform/terminal_session_posix.h), and only the holder asks it a question or writes to its
+// screen. A run that waited for it in vain writes plain lines all the same.
 class Terminal {
  public:
   virtual ~Terminal() = default;

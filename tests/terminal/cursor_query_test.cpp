@@ -169,8 +169,12 @@ TEST(CursorQuery, ALineTypedDuringALongRunStaysForTheShell) {
   const PtyRun run = run_on_pty(dir.path(), {25, 80, 0, 0}, {"", "\x1b[5;10R", "", typed});
   ASSERT_TRUE(run.finished) << ::testing::PrintToString(run.output);
   ASSERT_TRUE(run.stopped_in_run) << "the run ended before the line was typed";
-  // The cursor was asked for at the start: the closing message is placed where it said.
-  EXPECT_NE(run.output.find("\x1b[5;10H" + kClosing), std::string::npos)
+  // The cursor was asked for at the start, but the stop let the terminal echo the line typed
+  // meanwhile: the answer is stale after the continue. With the line waiting in the input the
+  // run cannot ask again, so its line goes out plain, where the terminal's cursor is.
+  EXPECT_EQ(run.output.find("\x1b[5;10H"), std::string::npos)
+      << ::testing::PrintToString(run.output);
+  EXPECT_NE(run.output.find(typed + "\x1b[0;93;40m" + kClosing), std::string::npos)
       << ::testing::PrintToString(run.output);
   EXPECT_EQ(run.left, typed);
 }
