@@ -57,11 +57,10 @@ class Arrivals {
     if (!full()) bytes_[size_++] = byte;
   }
   // The answer, once its last byte has arrived; its bytes are dropped, the keys stay.
-  std::optional<CursorReport> take_answer() {
+  std::optional<TrailingReport> take_answer() {
     const std::optional<TrailingReport> found = cursor_report_at_end({bytes_.data(), size_});
-    if (!found) return std::nullopt;
-    size_ -= found->length;
-    return found->report;
+    if (found) size_ -= found->length;
+    return found;
   }
   std::string_view keys() const { return {bytes_.data(), size_}; }
   void clear() { size_ = 0; }
@@ -74,10 +73,10 @@ class Arrivals {
 // Reads what `tty` sends, one byte at a time so that nothing behind the answer is taken,
 // until the answer is complete or `until` has passed. A stop that gives the terminal to another
 // run ends the wait: what comes now is not this run's to read.
-std::optional<CursorReport> listen_for_answer(int tty, Clock::time_point until, Arrivals& arrived,
-                                              const TerminalSession& session) {
+std::optional<TrailingReport> listen_for_answer(int tty, Clock::time_point until, Arrivals& arrived,
+                                                const TerminalSession& session) {
   for (;;) {
-    if (std::optional<CursorReport> answer = arrived.take_answer()) return answer;
+    if (std::optional<TrailingReport> answer = arrived.take_answer()) return answer;
     if (arrived.full() || session.lost()) return std::nullopt;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     pollfd ready{tty, POLLIN, 0};
@@ -244,14 +243,16 @@ std::optional<CursorReport> PosixTerminal::ask() {
     return std::nullopt;
   }
   asked_at_ = Clock::now();
-  const std::optional<CursorReport> answer =
+  const std::optional<TrailingReport> answer =
       listen_for_answer(tty, asked_at_ + kCursorQueryDeadline, arrived_, session_);
   // Unanswered, the terminal stays quiet until the end, when the answer is waited for.
   if (!answer) return std::nullopt;
   restore_keys(tty, arrived_);
   end_quiet();
+  // An answer with a place no screen has leaves the cursor unknown.
+  if (!answer->report) return std::nullopt;
   cursor_ = Cursor::kKnown;
-  return answer;
+  return answer->report;
 }
 
 // ---- The late answer ----
