@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/interrupted_retries_posix.h"
 #include "platform/keyboard.h"
 #include "platform/terminal_session_posix.h"
 
@@ -48,10 +49,10 @@ class RawInput {
 };
 
 bool read_byte(int fd, unsigned char& byte) {
-  for (;;) {
+  for (InterruptedRetries retries;;) {
     const ssize_t n = ::read(fd, &byte, 1);
     if (n == 1) return true;
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && retries.again(errno)) continue;
     return false;
   }
 }
@@ -60,10 +61,10 @@ bool read_byte(int fd, unsigned char& byte) {
 // restart calls): when another run holds the terminal by then and the input is no longer raw,
 // the wait takes the terminal back before it reads on.
 bool read_key(int fd, RawInput& raw, unsigned char& key) {
-  for (;;) {
+  for (InterruptedRetries retries;;) {
     const ssize_t n = ::read(fd, &key, 1);
     if (n == 1) return true;
-    if (n < 0 && errno == EINTR) {
+    if (n < 0 && retries.again(errno)) {
       if (!raw.take_back()) return false;
       continue;
     }

@@ -11,7 +11,6 @@
 //   The device          the terminal itself, however standard output reached it.
 //   The lock            flock on the device; a wait gives up once no new holder came for a while.
 //   The modes           a stack of levels over the modes found.
-//   Interrupted calls   retried for a while, not counting the run's own stops.
 #include "platform/terminal_session_posix.h"
 
 #include <fcntl.h>
@@ -30,6 +29,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/interrupted_retries_posix.h"
 #include "platform/signals_blocked_posix.h"
 
 namespace pixpage::platform {
@@ -62,9 +62,9 @@ long long now_ms() {
 // tcsetattr at once (TCSANOW: waiting for pending input or output, or flushing it, would hold
 // up or lose what the user typed), retried when a signal interrupts it.
 bool set_modes_now(int fd, const termios& modes) {
-  for (;;) {
+  for (InterruptedRetries retries;;) {
     if (::tcsetattr(fd, TCSANOW, &modes) == 0) return true;
-    if (errno != EINTR) return false;
+    if (!retries.again(errno)) return false;
   }
 }
 
@@ -251,10 +251,10 @@ bool same_inode(int a, int b) {
 }
 
 int open_device(const char* path) {
-  for (;;) {
+  for (InterruptedRetries retries;;) {
     // O_NOCTTY: a run without a controlling terminal must not make this one its own.
     const int fd = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0 || errno != EINTR) return fd;
+    if (fd >= 0 || !retries.again(errno)) return fd;
   }
 }
 
@@ -326,9 +326,9 @@ long holder_of(int fd) {
   std::size_t used = 0;
   bool overlong = false;
   char chunk[4096];
-  for (;;) {
+  for (InterruptedRetries retries;;) {
     const ssize_t n = ::read(locks, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && retries.again(errno)) continue;
     if (n <= 0) break;
     for (ssize_t i = 0; i < n && holder == 0; ++i) {
       if (chunk[i] != '\n') {
@@ -494,10 +494,6 @@ bool TerminalSession::held() const {
   return device_ >= 0 && record.held != 0;
 }
 
-unsigned TerminalSession::interruptions() const {
-  return static_cast<unsigned>(record.interruptions);
-}
-
 // ---- The modes ----
 
 bool TerminalSession::may_change() const {
@@ -570,17 +566,8 @@ bool TerminalSession::take_back() {
   return set_modes_now(fd(), levels_[depth_]);
 }
 
-// ---- Interrupted calls ----
-
-bool InterruptedRetries::again(int error) {
-  if (error != EINTR) return false;
-  const long long now = now_ms();
-  const auto interruptions = static_cast<unsigned>(record.interruptions);
-  if (first_ms_ < 0 || interruptions != interruptions_) {
-    first_ms_ = now;
-    interruptions_ = interruptions;
-  }
-  return now - first_ms_ < kInterruptedPatienceMs;
+unsigned interruptions_of_the_process() {
+  return static_cast<unsigned>(record.interruptions);
 }
 
 }  // namespace pixpage::platform

@@ -19,6 +19,9 @@ namespace pixpage::platform {
 // answers (2 s), keep every waiter waiting.
 inline constexpr int kHolderPatienceMs = 5000;
 
+// How many stops and continues the process has been through, whatever it holds.
+unsigned interruptions_of_the_process();
+
 class TerminalSession {
  public:
   TerminalSession();
@@ -49,7 +52,7 @@ class TerminalSession {
   bool gave_up() const { return gave_up_; }
   // How many stops and continues the process has been through: what was learnt of the screen
   // before one of them may be stale.
-  unsigned interruptions() const;
+  unsigned interruptions() const { return interruptions_of_the_process(); }
 
   // ---- The modes ----
   // Sets the modes in effect as `change` makes them, one level deeper. The first level reads
@@ -74,23 +77,6 @@ class TerminalSession {
   bool gave_up_ = false;
   std::array<termios, 4> levels_{};  // [0] the modes found, then each level's modes
   std::size_t depth_ = 0;
-};
-
-// Retries of a call interrupted by a signal end once the call has been interrupted for this
-// long, not counting the stops and continues of the run itself; the interruption is then the
-// call's failure.
-inline constexpr int kInterruptedPatienceMs = 2000;
-
-// Whether a call that failed with `error` is to be made again: only after EINTR, and only while
-// the call has been interrupted for less than kInterruptedPatienceMs since its first
-// interruption or the run's last stop or continue. One for each call.
-class InterruptedRetries {
- public:
-  bool again(int error);
-
- private:
-  long long first_ms_ = -1;
-  unsigned interruptions_ = 0;
 };
 
 class Terminal;
