@@ -26,6 +26,13 @@ struct ScreenStart {
   std::optional<CursorReport> cursor;
 };
 
+// How long a run waits for the terminal while it has no new holder: a holder that never lets
+// go (a parent that holds the lock, a run stopped by SIGSTOP) does not keep the others waiting
+// for ever, and runs that take their turns one after another, each asking a terminal that never
+// answers (2 s), keep every waiter waiting. Where the holder cannot be seen (Windows, or no
+// /proc), the wait ends this long after it began.
+inline constexpr int kHolderPatienceMs = 5000;
+
 // Several runs may share one terminal; one at a time holds it (on POSIX in the terminal session
 // of platform/terminal_session_posix.h), and only the holder asks it a question or writes to its
 // screen. A run that waited for it in vain writes plain lines all the same.

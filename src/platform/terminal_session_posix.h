@@ -11,13 +11,9 @@
 #include <array>
 #include <cstddef>
 
-namespace pixpage::platform {
+#include "platform/terminal.h"
 
-// How long a run waits for the terminal while it has no new holder: a holder that never lets
-// go (a parent that holds the lock, a run stopped by SIGSTOP) does not keep the others waiting
-// for ever, and runs that take their turns one after another, each asking a terminal that never
-// answers (2 s), keep every waiter waiting.
-inline constexpr int kHolderPatienceMs = 5000;
+namespace pixpage::platform {
 
 // How many stops and continues the process has been through, whatever it holds.
 unsigned interruptions_of_the_process();
