@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/played_terminal.h"
 #include "support/run_binary.h"
 #include "support/wait_until.h"
@@ -241,6 +243,42 @@ TEST(TerminalSession, TwoPromptsOnATerminalOfHiddenOrClosedPath) {
     EXPECT_EQ(dir.read("after"), dir.read("before")) << "stty -g differs after the runs";
     EXPECT_EQ(count_of(terminal.output(), kPrompt), 2u);
   }
+}
+
+// A run that lost the terminal to another run's prompt (a stop, and the other took it) and is
+// then ended by SIGTERM leaves the prompt's modes alone: they are not this run's.
+TEST(TerminalSession, ASignalToARunThatLostTheTerminalLeavesAnotherRunsModes) {
+  const std::optional<std::filesystem::path> bash = find_program("bash");
+  if (!bash) GTEST_SKIP() << "bash is not installed; the test needs its job control";
+  TempDir dir;
+  for (const char* folder : {"a", "b"}) std::filesystem::create_directory(dir.path() / folder);
+  dir.write("a/giffar.txt", list_of(300000));  // b has no list: a report and the prompt
+  // Both runs in one foreground job of an interactive bash, so that a stop stops the run; its
+  // background run reads the terminal through descriptor 3, not /dev/null.
+  const std::string job =
+      "exec 3<&0; P='" PIXPAGE_BINARY
+      "'; ( (cd a && exec \"$P\" <&3) & echo $! > apid; "
+      "while [ ! -s a/mygifs.htm ]; do sleep 0.01; done; kill -TSTP $(cat apid); sleep 0.2; "
+      "(cd b && echo $BASHPID > ../bpid && exec \"$P\"); wait ); touch done";
+  // A terminal that never answers: the first run's question keeps its modes set.
+  PlayedTerminal terminal(25, 80, std::nullopt);
+  terminal.start({bash->string(), "--norc", "--noprofile", "-i", "-c", job}, dir.path());
+  ASSERT_TRUE(terminal.play_until([&] {
+    return terminal.output().find(kPrompt) != std::string::npos && dir.exists("bpid") &&
+           blocked_reading_input(std::stoi(dir.read("bpid")));
+  })) << ::testing::PrintToString(terminal.output());
+  const pid_t lost = std::stoi(dir.read("apid"));
+  ASSERT_FALSE(terminal.modes().c_lflag & ICANON) << "the prompt's modes are not set";
+  ASSERT_EQ(::kill(lost, SIGTERM), 0);
+  ASSERT_EQ(::kill(lost, SIGCONT), 0);
+  const auto ended = std::chrono::steady_clock::now() + milliseconds(500);
+  terminal.play_until([&] { return std::chrono::steady_clock::now() > ended; });
+  EXPECT_FALSE(terminal.modes().c_lflag & (ICANON | ECHO)) << "the prompt's modes were changed";
+  terminal.type("k");
+  ASSERT_TRUE(terminal.play_until([&] { return dir.exists("done"); }))
+      << "one key did not end the prompt";
+  terminal.play_to_end();
+  EXPECT_TRUE(same_modes(terminal.modes(), fresh_terminal_modes()));
 }
 
 }  // namespace
