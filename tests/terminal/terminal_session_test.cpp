@@ -32,20 +32,6 @@ const std::string kQuery = "\x1b[6n";
 constexpr milliseconds kPatience{5000};
 constexpr milliseconds kSlack{3000};
 
-std::string list_of(int names) {
-  std::string list;
-  for (int i = 0; i < names; ++i) list += "PICTURE" + std::to_string(i) + ".GIF\r\n";
-  return list;
-}
-
-// The page of a run alone, redirected, over the same list.
-std::string page_alone(const std::string& list) {
-  TempDir dir;
-  dir.write("giffar.txt", list);
-  run_in(dir.path());
-  return dir.read("mygifs.htm");
-}
-
 int rows_showing(PlayedTerminal& terminal, const std::string& text) {
   int rows = 0;
   for (const std::string& row : terminal.model().screen()) {
@@ -85,9 +71,9 @@ TEST(TerminalSession, AWaitForAHolderThatNeverLetsGoEnds) {
        "while [ ! -s first/mygifs.htm ]; do sleep 0.01; done; kill -STOP $A\n" +
            kTimed + "kill -CONT $A; wait $A\n"},
   };
-  const std::string list = list_of(200);
+  const std::string list = picture_list(200);
   const std::string page = page_alone(list);
-  const std::string long_list = list_of(300000);
+  const std::string long_list = picture_list(300000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -114,7 +100,7 @@ TEST(TerminalSession, AWaitForAHolderThatNeverLetsGoEnds) {
 // before its line: while it was stopped, another run wrote on the screen.
 TEST(TerminalSession, AContinuedHolderAsksAgainBeforeItsLine) {
   TempDir dir;
-  dir.write("giffar.txt", list_of(300000));
+  dir.write("giffar.txt", picture_list(300000));
   PlayedTerminal terminal(25, 80, milliseconds(0));
   terminal.start({PIXPAGE_BINARY}, dir.path());
   ASSERT_TRUE(terminal.play_until([&] {
@@ -136,7 +122,7 @@ TEST(TerminalSession, AContinuedHolderAsksAgainBeforeItsLine) {
 // Runs whose standard output is /dev/tty hold the terminal itself, as the plain runs beside them
 // do: no answer is left for the shell, and the modes are as they were.
 TEST(TerminalSession, RunsToDevTtyAndPlainRunsTakeTurns) {
-  const std::string list = list_of(200);
+  const std::string list = picture_list(200);
   const std::string page = page_alone(list);
   for (int trial = 1; trial <= 20; ++trial) {
     SCOPED_TRACE(::testing::Message() << "trial " << trial);
@@ -252,7 +238,7 @@ TEST(TerminalSession, ASignalToARunThatLostTheTerminalLeavesAnotherRunsModes) {
   if (!bash) GTEST_SKIP() << "bash is not installed; the test needs its job control";
   TempDir dir;
   for (const char* folder : {"a", "b"}) std::filesystem::create_directory(dir.path() / folder);
-  dir.write("a/giffar.txt", list_of(300000));  // b has no list: a report and the prompt
+  dir.write("a/giffar.txt", picture_list(300000));  // b has no list: a report and the prompt
   // Both runs in one foreground job of an interactive bash, so that a stop stops the run; its
   // background run reads the terminal through descriptor 3, not /dev/null.
   const std::string job =
