@@ -378,8 +378,10 @@ class WaitTicks {
   }
   ~WaitTicks() {
     ::setitimer(ITIMER_REAL, &timer_before_, nullptr);
-    const SignalsBlocked blocked(SignalsBlocked::every_signal());
-    ::sigaction(SIGALRM, &alarm_before, nullptr);
+    {
+      const SignalsBlocked blocked(SignalsBlocked::every_signal());
+      ::sigaction(SIGALRM, &alarm_before, nullptr);
+    }
     ::sigprocmask(SIG_SETMASK, &mask_, nullptr);
   }
   WaitTicks(const WaitTicks&) = delete;
@@ -420,16 +422,20 @@ int TerminalSession::fd() const {
 bool TerminalSession::try_hold() {
   if (held()) return true;
   if (device_ < 0 || gave_up_) return false;
-  return lock(LOCK_EX | LOCK_NB);
+  if (lock(LOCK_EX | LOCK_NB)) return true;
+  // Not wanted while another run holds it: a stop would otherwise try to take it back.
+  if (depth_ == 0) let_go();
+  return false;
 }
 
 bool TerminalSession::hold() {
-  if (try_hold()) return true;
+  if (held()) return true;
   if (device_ < 0 || gave_up_) return false;
-  // Another run holds the terminal. Its holder is looked at on every tick; while one run after
-  // another takes it, this run waits on.
+  if (lock(LOCK_EX | LOCK_NB)) return true;
+  // Another run holds the terminal. Its holder is looked at on every tick (the first look
+  // counts as a new one); while one run after another takes it, this run waits on.
   const WaitTicks ticks;
-  long last_holder = holder_of(device_);
+  long last_holder = -2;
   long long since = now_ms();
   unsigned interruptions = this->interruptions();
   for (;;) {
@@ -461,13 +467,7 @@ bool TerminalSession::lock(int operation) {
   for (;;) {
     if (record.held) return true;
     const unsigned before = interruptions();
-    if (::flock(device_, operation) != 0) {
-      const int error = errno;
-      // Not wanted while another run holds it: a stop would otherwise try to take it back.
-      if ((operation & LOCK_NB) != 0 && !record.held && depth_ == 0) let_go();
-      errno = error;
-      return record.held != 0;
-    }
+    if (::flock(device_, operation) != 0) return record.held != 0;
     // A stop between the flock and here gave the lock up again, and its continue may or may
     // not have taken it back: then once more.
     const SignalsBlocked blocked(SignalsBlocked::every_signal());
