@@ -43,8 +43,9 @@ class Terminal {
   // stands; a terminal that another run holds is not asked (recheck() asks once it is this
   // run's). Done once, before anything is written; it writes nothing to the screen itself.
   virtual ScreenStart start() = 0;
-  // Holds the terminal for this run alone, waiting while another run holds it. Nothing is
-  // asked. A terminal that cannot be held (no device to lock) is written to all the same.
+  // Holds the terminal for this run alone, waiting while other runs hold it, as long as a new
+  // holder comes within kHolderPatienceMs. Nothing is asked. A terminal that cannot be held (no
+  // device to lock, or the wait gave up) is written to all the same.
   virtual void hold() = 0;
   // Holds the terminal and tells the screen as it is now when it may no longer be what this run
   // was last told: the cursor was not asked yet, a stop gave the terminal up since, or the size

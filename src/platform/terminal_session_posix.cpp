@@ -31,6 +31,7 @@
 
 #include "platform/interrupted_retries_posix.h"
 #include "platform/signals_blocked_posix.h"
+#include "platform/terminal.h"
 
 namespace pixpage::platform {
 namespace {
@@ -440,7 +441,10 @@ bool TerminalSession::hold() {
   unsigned interruptions = this->interruptions();
   for (;;) {
     if (lock(LOCK_EX)) return true;
-    if (device_ < 0 || errno != EINTR) return false;
+    if (errno != EINTR) {
+      if (depth_ == 0) let_go();
+      return false;
+    }
     const long holder = holder_of(device_);
     // Time spent stopped is not the holder's doing.
     if (holder != last_holder || this->interruptions() != interruptions) {

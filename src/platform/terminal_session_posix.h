@@ -11,8 +11,6 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/terminal.h"
-
 namespace pixpage::platform {
 
 // How many stops and continues the process has been through, whatever it holds.
