@@ -36,18 +36,16 @@ void ScreenConsole::write_line(std::string_view text) {
     show_line_colour();
     sink_.put_line(text);
   }
-  sink_.flush();
+  // The colour, the text and the terminal's own colours in one write: nothing another program
+  // writes in between takes the line's colour, and none stays set while the run goes on.
+  show_own_colours();
 }
 
+// Nothing goes out yet: the colour is sent with the next line.
 void ScreenConsole::set_colour(int foreground) {
   claim();
   colour_.foreground = foreground;
-  if (model_) {
-    model_->set_colour(foreground, sink_);
-  } else {
-    show_line_colour();
-  }
-  sink_.flush();
+  if (model_) model_->set_colour(foreground, sink_);
 }
 
 void ScreenConsole::hold() {
@@ -63,11 +61,11 @@ void ScreenConsole::restore() {
 void ScreenConsole::show_own_colours() {
   if (model_left_colour_ || (model_ ? model_->shows_colour() : shown_colour_.has_value())) {
     sink_.reset_colour();
-    sink_.flush();
     shown_colour_.reset();
     model_left_colour_ = false;
     if (model_) model_->forget_shown_colour();
   }
+  sink_.flush();
 }
 
 void ScreenConsole::show_line_colour() {

@@ -1,5 +1,6 @@
 // Message lines on the terminal screen: the screen model drives the terminal's screen sink,
-// one flush per message line or colour change, and the terminal is restored at the end.
+// one flush per message line, which ends in the terminal's own colours, and the terminal is
+// restored at the end.
 // Each line and colour change is made while the run holds the terminal, on the screen as the
 // terminal tells it then.
 #pragma once

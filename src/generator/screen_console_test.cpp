@@ -55,7 +55,9 @@ void closing_run(ScreenConsole& console) {
   console.restore();
 }
 
-TEST(ScreenConsole, EachStepIsOneWriteAndTheEndResetsTheAttributes) {
+// The line is one write: its colour, its text and the terminal's own colours again, so that
+// nothing another program writes in between takes the line's colour.
+TEST(ScreenConsole, TheLineIsOneWriteThatEndsInTheTerminalsOwnColours) {
   FakeTerminal terminal;
   {
     ScreenConsole console(terminal);
@@ -69,14 +71,13 @@ TEST(ScreenConsole, EachStepIsOneWriteAndTheEndResetsTheAttributes) {
   EXPECT_EQ(terminal.starts, 1) << "the terminal is asked once";
   EXPECT_EQ(terminal.holds, 3) << "held for each step";
   // Back at 7 on 0, the terminal shows its own colours: nothing is left to reset.
-  EXPECT_EQ(terminal.writes,
-            (std::vector<std::string>{"\x1b[0;93;40m", "\x1b[10;26H" + kClosing + "\x1b[11;1H",
-                                      "\x1b[0m"}));
+  EXPECT_EQ(terminal.writes, (std::vector<std::string>{"\x1b[0;93;40m\x1b[10;26H" + kClosing +
+                                                       "\x1b[11;1H\x1b[0m"}));
 }
 
-// Before the return prompt the terminal's input is restored, but the prompt still shows in the
-// run's colours; only the end of the run resets them.
-TEST(ScreenConsole, RestoringTheInputKeepsTheColours) {
+// Before the return prompt the terminal's input is restored; the line left no colour set, so
+// neither that nor the end of the run writes anything.
+TEST(ScreenConsole, RestoringTheInputAndTheEndWriteNothingAfterTheLine) {
   FakeTerminal terminal;
   ScreenConsole console(terminal);
   console.set_colour(kYellow);
@@ -88,7 +89,7 @@ TEST(ScreenConsole, RestoringTheInputKeepsTheColours) {
   EXPECT_EQ(terminal.writes.size(), writes) << "restoring the input wrote to the screen";
   console.restore();
   EXPECT_EQ(terminal.restores, 1);
-  EXPECT_EQ(terminal.writes.back(), "\x1b[0m");
+  EXPECT_EQ(terminal.writes.size(), writes) << "the end of the run wrote to the screen";
 }
 
 TEST(ScreenConsole, CursorOnTheLastRowOfAScreenOfUnknownSize) {
@@ -116,7 +117,7 @@ TEST(ScreenConsole, PlainLinesWhenTheTerminalCannotBeAddressed) {
        false,
        std::nullopt,
        // The line end, which scrolls at the foot of the screen, in the terminal's own colours.
-       {"\x1b[0;93;40m", kClosing + "\x1b[0m\r\n"},
+       {"\x1b[0;93;40m" + kClosing + "\x1b[0m\r\n"},
        {"\x1b[0m" + kEmpty + "\r\n"}},
   };
   for (const Case& c : cases) {
@@ -156,22 +157,21 @@ TEST(ScreenConsole, TheScreenAsItIsWhenTheMessageIsWritten) {
       {"another run held the terminal at the start",
        std::nullopt,
        {{25, 80}, platform::CursorReport{10, 26}},
-       {"\x1b[0;93;40m", "\x1b[10;26H" + kClosing + "\x1b[11;1H", "\x1b[0m"}},
+       {"\x1b[0;93;40m\x1b[10;26H" + kClosing + "\x1b[11;1H\x1b[0m"}},
       {"narrowed to 40 columns: 40 bytes, then 15",
        platform::CursorReport{10, 26},
        {{25, 40}, platform::CursorReport{10, 1}},
-       {"\x1b[0;93;40m",
-        "\x1b[10;1H" + kClosing.substr(0, 40) + "\x1b[11;1H" + kClosing.substr(40) + "\x1b[12;1H",
-        "\x1b[0m"}},
+       {"\x1b[0;93;40m\x1b[10;1H" + kClosing.substr(0, 40) + "\x1b[11;1H" + kClosing.substr(40) +
+        "\x1b[12;1H\x1b[0m"}},
       {"down to 12 rows with the cursor on the last: the text area of 11 rows scrolls first",
        platform::CursorReport{10, 26},
        {{12, 80}, platform::CursorReport{12, 5}},
-       {"\x1b[0m" + scroll11 + "\x1b[0;93;40m",
-        "\x1b[11;5H" + kClosing + "\x1b[0m" + scroll11 + "\x1b[11;1H"}},
+       {"\x1b[0m" + scroll11 + "\x1b[0;93;40m\x1b[11;5H" + kClosing + "\x1b[0m" + scroll11 +
+        "\x1b[11;1H"}},
       {"no answer to the question after the resize: a plain line in colour",
        platform::CursorReport{10, 26},
        {{25, 40}, std::nullopt},
-       {"\x1b[0;93;40m", kClosing + "\x1b[0m\r\n"}},
+       {"\x1b[0;93;40m" + kClosing + "\x1b[0m\r\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,9 +201,8 @@ TEST(ScreenConsole, RestoresOnlyWhatItChanged) {
     // After a reset the next line sets its colour again.
     console.write_line("b");
   }
-  EXPECT_EQ(twice.writes,
-            (std::vector<std::string>{"\x1b[0;93;40m", "\x1b[10;26Ha\x1b[11;1H", "\x1b[0m",
-                                      "\x1b[0;93;40mb\x1b[12;1H", "\x1b[0m"}));
+  EXPECT_EQ(twice.writes, (std::vector<std::string>{"\x1b[0;93;40m\x1b[10;26Ha\x1b[11;1H\x1b[0m",
+                                                    "\x1b[0;93;40mb\x1b[12;1H\x1b[0m"}));
   EXPECT_EQ(twice.restores, 3) << "each restore of the console restores the terminal";
 }
 

@@ -43,14 +43,21 @@ class Sequence {
   std::size_t size_ = 0;
 };
 
-// Reads a decimal number of 1 to 4 digits at `pos`, advancing it.
-std::optional<int> read_number(std::string_view input, std::size_t& pos) {
+// Reads a decimal number of 1 to kLongestReportNumber digits at `pos`, advancing it.
+std::optional<unsigned long long> read_number(std::string_view input, std::size_t& pos) {
   const std::size_t start = pos;
-  while (pos < input.size() && pos - start < 5 && input[pos] >= '0' && input[pos] <= '9') ++pos;
-  if (pos == start || pos - start > 4) return std::nullopt;
-  int value = 0;
+  while (pos < input.size() && pos - start <= kLongestReportNumber && input[pos] >= '0' &&
+         input[pos] <= '9') {
+    ++pos;
+  }
+  if (pos == start || pos - start > kLongestReportNumber) return std::nullopt;
+  unsigned long long value = 0;
   std::from_chars(input.data() + start, input.data() + pos, value);
   return value;
+}
+
+bool can_be_placed(unsigned long long value) {
+  return value >= 1 && value <= static_cast<unsigned long long>(kLargestPlace);
 }
 
 }  // namespace
@@ -157,13 +164,16 @@ std::optional<TrailingReport> cursor_report_at_end(std::string_view input) {
     std::size_t pos = at + 1;
     if (pos >= input.size() || input[pos] != '[') continue;
     ++pos;
-    const std::optional<int> row = read_number(input, pos);
+    const std::optional<unsigned long long> row = read_number(input, pos);
     if (!row || pos >= input.size() || input[pos] != ';') continue;
     ++pos;
-    const std::optional<int> column = read_number(input, pos);
+    const std::optional<unsigned long long> column = read_number(input, pos);
     if (!column || pos + 1 != input.size() || input[pos] != 'R') continue;
-    if (*row < 1 || *column < 1) continue;
-    return TrailingReport{{*row, *column}, input.size() - at};
+    if (!can_be_placed(*row) || !can_be_placed(*column)) {
+      return TrailingReport{std::nullopt, input.size() - at};
+    }
+    return TrailingReport{CursorReport{static_cast<int>(*row), static_cast<int>(*column)},
+                          input.size() - at};
   }
   return std::nullopt;
 }

@@ -72,11 +72,17 @@ bool takes_control_sequences(const char* term);
 // Asks for the cursor position (ESC[6n); the terminal answers ESC[row;colR.
 std::string_view cursor_position_query();
 
-// The longest a cursor position report can be: ESC [ 4 digits ; 4 digits R.
-inline constexpr std::size_t kLongestCursorReport = 12;
+// The most digits a number of a cursor position report may have: terminals pad with zeros.
+inline constexpr std::size_t kLongestReportNumber = 16;
+// The longest a cursor position report can be: ESC [ digits ; digits R.
+inline constexpr std::size_t kLongestCursorReport = 4 + 2 * kLongestReportNumber;
+// The largest row or column a terminal can have (its size is told in 16 bits).
+inline constexpr int kLargestPlace = 65535;
 
 struct TrailingReport {
-  CursorReport report;
+  // nullopt for an answer whose row or column cannot be placed (0, or beyond kLargestPlace):
+  // the answer all the same, but the cursor stays unknown.
+  std::optional<CursorReport> report;
   std::size_t length = 0;  // of its bytes, the last ones of the input
 };
 

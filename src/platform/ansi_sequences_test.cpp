@@ -146,38 +146,53 @@ TEST(AnsiSequences, WhichTerminalsTakeControlSequences) {
   }
 }
 
+// Any ESC [ digits ; digits R is the answer, so that none is left for the shell to read; the
+// cursor is known only where its row and column can be placed.
 TEST(AnsiSequences, FindsTheCursorReportThatEndsTheInput) {
+  const std::string sixteen = "0000000000000005";
   struct Case {
     std::string input;
-    std::optional<CursorReport> expected;
+    bool answer;
+    std::optional<CursorReport> cursor;
     std::size_t length = 0;
   };
   const std::vector<Case> cases = {
-      {"\x1b[25;7R", CursorReport{25, 7}, 7},
-      {"abc\x1b[3;81R", CursorReport{3, 81}, 7},       // keys typed before the query
-      {"\x1b[A\x1b[12;40R", CursorReport{12, 40}, 8},  // an arrow key first
-      {"\x1b\x1b[1;1R", CursorReport{1, 1}, 6},
-      {"\x1b[9999;9999R", CursorReport{9999, 9999}, 12},
-      {std::string(5000, 'k') + "\x1b[1;2R", CursorReport{1, 2}, 6},
-      {"", std::nullopt},
-      {"\x1b[25;7", std::nullopt},    // not complete yet
-      {"\x1b[25;7Rx", std::nullopt},  // the report was complete one byte earlier
-      {"\x1b[;7R", std::nullopt},
-      {"\x1b[25R", std::nullopt},
-      {"\x1b[0;0R", std::nullopt},
-      {"\x1b[123456;1R", std::nullopt},
-      {"\x1b[12345;1R", std::nullopt},
-      {"[25;7R", std::nullopt},
+      {"\x1b[25;7R", true, CursorReport{25, 7}, 7},
+      {"abc\x1b[3;81R", true, CursorReport{3, 81}, 7},       // keys typed before the query
+      {"\x1b[A\x1b[12;40R", true, CursorReport{12, 40}, 8},  // an arrow key first
+      {"\x1b\x1b[1;1R", true, CursorReport{1, 1}, 6},
+      {"\x1b[9999;9999R", true, CursorReport{9999, 9999}, 12},
+      {"\x1b[12345;1R", true, CursorReport{12345, 1}, 10},
+      {"\x1b[65535;65535R", true, CursorReport{65535, 65535}, 14},
+      {"\x1b[00005;00001R", true, CursorReport{5, 1}, 14},  // padded with zeros
+      {"\x1b[" + sixteen + ";" + sixteen + "R", true, CursorReport{5, 5}, 36},
+      {std::string(5000, 'k') + "\x1b[1;2R", true, CursorReport{1, 2}, 6},
+      // Answers whose cursor cannot be placed.
+      {"\x1b[0;0R", true, std::nullopt, 6},
+      {"\x1b[0;5R", true, std::nullopt, 6},
+      {"\x1b[123456;1R", true, std::nullopt, 11},
+      {"\x1b[65536;1R", true, std::nullopt, 10},
+      {"\x1b[9999999999999999;9999999999999999R", true, std::nullopt, 36},
+      // No answer.
+      {"", false, std::nullopt},
+      {"\x1b[25;7", false, std::nullopt},    // not complete yet
+      {"\x1b[25;7Rx", false, std::nullopt},  // the report was complete one byte earlier
+      {"\x1b[;7R", false, std::nullopt},
+      {"\x1b[25R", false, std::nullopt},
+      {"\x1b[0" + sixteen + ";1R", false, std::nullopt},  // 17 digits
+      {"[25;7R", false, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(
-        ::testing::PrintToString(c.input.substr(c.input.size() > 20 ? c.input.size() - 20 : 0)));
+        ::testing::PrintToString(c.input.substr(c.input.size() > 40 ? c.input.size() - 40 : 0)));
     const std::optional<TrailingReport> found = cursor_report_at_end(c.input);
-    ASSERT_EQ(found.has_value(), c.expected.has_value());
-    if (found) {
-      EXPECT_EQ(found->report.row, c.expected->row);
-      EXPECT_EQ(found->report.column, c.expected->column);
-      EXPECT_EQ(found->length, c.length);
+    ASSERT_EQ(found.has_value(), c.answer);
+    if (!found) continue;
+    EXPECT_EQ(found->length, c.length);
+    ASSERT_EQ(found->report.has_value(), c.cursor.has_value());
+    if (c.cursor) {
+      EXPECT_EQ(found->report->row, c.cursor->row);
+      EXPECT_EQ(found->report->column, c.cursor->column);
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "platform/file_storage.h"
+#include "platform/interrupted_retries_posix.h"
 
 namespace pixpage::platform {
 namespace {
@@ -27,26 +28,29 @@ class PosixFile final : public File {
 
   bool is_free() const { return fd_ < 0; }
   // A file whose kind cannot be found out is taken to be ordinary: flushing it is the safe
-  // mistake.
+  // mistake. A block device keeps written blocks in the cache as a file does, and a backing
+  // store that is full shows only when they are flushed.
   void adopt(int fd) {
     fd_ = fd;
     ordinary_ = true;
   }
-  void note_kind(const struct stat& info) { ordinary_ = S_ISREG(info.st_mode); }
+  void note_kind(const struct stat& info) {
+    ordinary_ = S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
+  }
 
   IoResult read(std::span<char> buffer) override {
-    for (;;) {
+    for (InterruptedRetries retries;;) {
       const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
       if (n >= 0) return {n, 0};
-      if (errno != EINTR) return {0, errno};
+      if (!retries.again(errno)) return {0, errno};
     }
   }
 
   IoResult read_at(std::span<char> buffer, std::int64_t offset) const override {
-    for (;;) {
+    for (InterruptedRetries retries;;) {
       const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
       if (n >= 0) return {n, 0};
-      if (errno != EINTR) return {0, errno};
+      if (!retries.again(errno)) return {0, errno};
     }
   }
 
@@ -68,12 +72,12 @@ class PosixFile final : public File {
   }
 
   int truncate() override {
-    for (;;) {
+    for (InterruptedRetries retries;;) {
       if (::ftruncate(fd_, 0) == 0) return 0;
       // With length 0 on a descriptor open for writing, EINVAL says the file has no length to
       // set: a FIFO or a device, which an open with O_TRUNC would leave as it is too.
       if (errno == EINVAL) return 0;
-      if (errno != EINTR) return errno;
+      if (!retries.again(errno)) return errno;
     }
   }
 
@@ -81,9 +85,9 @@ class PosixFile final : public File {
   // kind was found out when the file was opened.
   int flush() override {
     if (!ordinary_) return 0;
-    for (;;) {
+    for (InterruptedRetries retries;;) {
       if (::fdatasync(fd_) == 0) return 0;
-      if (errno != EINTR) return errno;
+      if (!retries.again(errno)) return errno;
     }
   }
 
@@ -102,9 +106,9 @@ class PosixFile final : public File {
   // of line, so that the usual path keeps only the size across its call.
   [[gnu::noinline]] IoResult write_rest(std::string_view data, std::int64_t offset, ssize_t n) {
     std::size_t done = 0;
-    for (;;) {
+    for (InterruptedRetries retries;;) {
       if (n < 0) {
-        if (errno != EINTR) return {static_cast<std::int64_t>(done), errno};
+        if (!retries.again(errno)) return {static_cast<std::int64_t>(done), errno};
       } else if (n == 0) {
         break;  // no progress: the caller decides what that means
       } else {
@@ -169,11 +173,11 @@ class PosixFileSystem final : public FileSystem {
     if (slot == nullptr) return {nullptr, EMFILE};
     const PosixPath name{path};
     if (name.c_str() == nullptr) return {nullptr, ENAMETOOLONG};
-    for (;;) {
+    for (InterruptedRetries retries;;) {
       // Without O_NONBLOCK a FIFO with nobody at its other end, or a device waiting for its
       // line, would hold the run in this open for good.
       const int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
-      if (fd < 0 && errno == EINTR) continue;
+      if (fd < 0 && retries.again(errno)) continue;
       if (fd < 0) return {nullptr, errno};
       const int kept = above_standard_handles(fd);
       if (kept < 0) return {nullptr, errno};

@@ -6,8 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/interrupted_retries_posix.h"
 #include "platform/keyboard.h"
-#include "platform/terminal_modes_posix.h"
+#include "platform/terminal_session_posix.h"
 
 namespace pixpage::platform {
 namespace {
@@ -19,34 +20,39 @@ constexpr std::chrono::milliseconds kSequenceWindow{40};
 
 // Raw input for as long as it lives: no line editing, no echo, no signal keys, no flow
 // control and no carriage-return translation; a read returns as soon as one byte is there.
-// The settings found are restored when it goes, or when a signal ends or stops the process.
+// The settings found are restored when it goes, or when a signal ends or stops the process: a
+// level of the terminal session's modes.
 class RawInput {
  public:
-  explicit RawInput(int fd) : modes_(fd) {
-    if (modes_.saved() == nullptr) return;
-    termios raw = *modes_.saved();
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    active_ = modes_.apply(raw);
+  explicit RawInput(TerminalSession& session) : session_(session) {
+    active_ = session_.open() && session_.push_modes([](termios& raw) {
+      raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+      raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+    });
   }
+  ~RawInput() {
+    if (active_) session_.pop_modes();
+  }
+  RawInput(const RawInput&) = delete;
+  RawInput& operator=(const RawInput&) = delete;
 
   bool active() const { return active_; }
   // Called when a wait was interrupted: after a stop that gave the terminal to another run,
   // waits for it and makes the input raw again.
-  bool take_back() { return modes_.take_back(); }
+  bool take_back() { return session_.take_back(); }
 
  private:
-  TerminalModes modes_;
+  TerminalSession& session_;
   bool active_ = false;
 };
 
 bool read_byte(int fd, unsigned char& byte) {
-  for (;;) {
+  for (InterruptedRetries retries;;) {
     const ssize_t n = ::read(fd, &byte, 1);
     if (n == 1) return true;
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && retries.again(errno)) continue;
     return false;
   }
 }
@@ -55,10 +61,10 @@ bool read_byte(int fd, unsigned char& byte) {
 // restart calls): when another run holds the terminal by then and the input is no longer raw,
 // the wait takes the terminal back before it reads on.
 bool read_key(int fd, RawInput& raw, unsigned char& key) {
-  for (;;) {
+  for (InterruptedRetries retries;;) {
     const ssize_t n = ::read(fd, &key, 1);
     if (n == 1) return true;
-    if (n < 0 && errno == EINTR) {
+    if (n < 0 && retries.again(errno)) {
       if (!raw.take_back()) return false;
       continue;
     }
@@ -93,14 +99,19 @@ std::size_t continuation_bytes(unsigned char lead) {
 
 class TerminalKeyboard final : public Keyboard {
  public:
-  bool can_wait() const override { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+  explicit TerminalKeyboard(TerminalSession& session) : session_(session) {}
+
+  // A run that gave up waiting for the terminal leaves the keys to the run that holds it.
+  bool can_wait() const override {
+    return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() && !session_.gave_up();
+  }
 
   void wait_for_key(std::chrono::milliseconds pause) override {
     const int fd = STDIN_FILENO;
     if (!can_wait()) return;
     // Raw from the start of the pause: a Ctrl-C pressed during it is then thrown away with
     // the other early keys instead of ending the process.
-    RawInput raw(fd);
+    RawInput raw(session_);
     if (!raw.active()) return;
     std::this_thread::sleep_for(pause);
     ::tcflush(fd, TCIFLUSH);
@@ -114,12 +125,15 @@ class TerminalKeyboard final : public Keyboard {
       read_rest_of_key(fd, more);
     }
   }
+
+ private:
+  TerminalSession& session_;
 };
 
 }  // namespace
 
-Keyboard& terminal_keyboard() {
-  static TerminalKeyboard instance;
+Keyboard& keyboard_over(TerminalSession& session) {
+  static TerminalKeyboard instance(session);
   return instance;
 }
 

@@ -26,9 +26,16 @@ struct ScreenStart {
   std::optional<CursorReport> cursor;
 };
 
-// Several runs may share one terminal; one at a time holds it (on POSIX by the lock of
-// platform/terminal_lock_posix.h), and only the holder asks it a question or writes to its
-// screen.
+// How long a run waits for the terminal while it has no new holder: a holder that never lets
+// go (a parent that holds the lock, a run stopped by SIGSTOP) does not keep the others waiting
+// for ever, and runs that take their turns one after another, each asking a terminal that never
+// answers (2 s), keep every waiter waiting. Where the holder cannot be seen (Windows, or no
+// /proc), the wait ends this long after it began.
+inline constexpr int kHolderPatienceMs = 5000;
+
+// Several runs may share one terminal; one at a time holds it (on POSIX in the terminal session
+// of platform/terminal_session_posix.h), and only the holder asks it a question or writes to its
+// screen. A run that waited for it in vain writes plain lines all the same.
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -36,8 +43,9 @@ class Terminal {
   // stands; a terminal that another run holds is not asked (recheck() asks once it is this
   // run's). Done once, before anything is written; it writes nothing to the screen itself.
   virtual ScreenStart start() = 0;
-  // Holds the terminal for this run alone, waiting while another run holds it. Nothing is
-  // asked. A terminal that cannot be held (no device to lock) is written to all the same.
+  // Holds the terminal for this run alone, waiting while other runs hold it, as long as a new
+  // holder comes within kHolderPatienceMs. Nothing is asked. A terminal that cannot be held (no
+  // device to lock, or the wait gave up) is written to all the same.
   virtual void hold() = 0;
   // Holds the terminal and tells the screen as it is now when it may no longer be what this run
   // was last told: the cursor was not asked yet, a stop gave the terminal up since, or the size

@@ -6,10 +6,10 @@
 //                       run ends the listening.
 //   The keys restored   what was read besides the answer goes back into the input (TIOCSTI).
 //   The screen          control sequences on standard output.
-//   The terminal        the start and the hold before each line, under the lock
-//                       (terminal_lock_posix.h); the restore gives the lock up.
-//   The cursor question in the foreground only, in modes without line editing or echo
-//                       (terminal_modes_posix.h, which the signal handlers restore); the
+//   The terminal        the start and the hold before each line, in the terminal session
+//                       (terminal_session_posix.h); the restore lets it go.
+//   The cursor question in the foreground only, in modes without line editing or echo (a level
+//                       of the session's modes, which the signal handlers restore); the
 //                       signals that end or stop the process wait until the answer is in.
 //   The late answer     an answer past its deadline is waited for at the end, within its limit,
 //                       and taken out of the input before the shell reads it.
@@ -30,8 +30,7 @@
 #include "platform/process.h"
 #include "platform/signals_blocked_posix.h"
 #include "platform/terminal.h"
-#include "platform/terminal_lock_posix.h"
-#include "platform/terminal_modes_posix.h"
+#include "platform/terminal_session_posix.h"
 #include "platform/write_all_posix.h"
 
 namespace pixpage::platform {
@@ -58,11 +57,10 @@ class Arrivals {
     if (!full()) bytes_[size_++] = byte;
   }
   // The answer, once its last byte has arrived; its bytes are dropped, the keys stay.
-  std::optional<CursorReport> take_answer() {
+  std::optional<TrailingReport> take_answer() {
     const std::optional<TrailingReport> found = cursor_report_at_end({bytes_.data(), size_});
-    if (!found) return std::nullopt;
-    size_ -= found->length;
-    return found->report;
+    if (found) size_ -= found->length;
+    return found;
   }
   std::string_view keys() const { return {bytes_.data(), size_}; }
   void clear() { size_ = 0; }
@@ -75,11 +73,11 @@ class Arrivals {
 // Reads what `tty` sends, one byte at a time so that nothing behind the answer is taken,
 // until the answer is complete or `until` has passed. A stop that gives the terminal to another
 // run ends the wait: what comes now is not this run's to read.
-std::optional<CursorReport> listen_for_answer(int tty, Clock::time_point until, Arrivals& arrived,
-                                              const TerminalModes& modes) {
+std::optional<TrailingReport> listen_for_answer(int tty, Clock::time_point until, Arrivals& arrived,
+                                                const TerminalSession& session) {
   for (;;) {
-    if (std::optional<CursorReport> answer = arrived.take_answer()) return answer;
-    if (arrived.full() || modes.lost()) return std::nullopt;
+    if (std::optional<TrailingReport> answer = arrived.take_answer()) return answer;
+    if (arrived.full() || session.lost()) return std::nullopt;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     pollfd ready{tty, POLLIN, 0};
     const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0)));
@@ -129,11 +127,14 @@ class StandardOutputScreen final : public AnsiScreen {
 
 class PosixTerminal final : public Terminal {
  public:
+  explicit PosixTerminal(TerminalSession& session) : session_(session) {}
+
   ScreenStart start() override {
     addressable_ = takes_control_sequences(std::getenv("TERM"));
     // Plain lines are held too: written between another run's question and its message line,
     // one would move the cursor that the other run was told.
-    const bool lockable = lock_.open(STDOUT_FILENO);
+    session_.open();
+    const bool lockable = session_.exclusive();
     if (!addressable_) {
       screen_.set_plain(true);
       return {};
@@ -144,7 +145,7 @@ class PosixTerminal final : public Terminal {
     if (!lockable || !in_foreground()) return {size_, std::nullopt};
     // Another run holds the terminal: it is asked once this run holds it for its message, so
     // that the pages are written side by side meanwhile.
-    if (!lock_.try_take()) {
+    if (!session_.try_hold()) {
       cursor_ = Cursor::kToAsk;
       return {size_, std::nullopt};
     }
@@ -152,14 +153,23 @@ class PosixTerminal final : public Terminal {
   }
 
   void hold() override {
-    if (lock_.open(STDOUT_FILENO)) lock_.take();
+    if (session_.open()) session_.hold();
   }
 
   std::optional<ScreenStart> recheck() override {
     hold();
-    if (cursor_ == Cursor::kUnknown || !lock_.held()) return std::nullopt;
+    if (cursor_ == Cursor::kUnknown) return std::nullopt;
+    if (!session_.held()) {
+      // The wait gave up: where the cursor stands is not this run's to know any more, and the
+      // line goes out plain.
+      cursor_ = Cursor::kUnknown;
+      return ScreenStart{size_, std::nullopt};
+    }
     const TerminalSize now = size();
-    if (cursor_ == Cursor::kKnown && now == size_ && lock_.stops() == asked_at_stops_) {
+    // A stop or a continue since the question (even a SIGSTOP, which no handler sees) may have
+    // let other output move the cursor.
+    if (cursor_ == Cursor::kKnown && now == size_ &&
+        session_.interruptions() == asked_at_interruptions_) {
       return std::nullopt;
     }
     size_ = now;
@@ -185,20 +195,23 @@ class PosixTerminal final : public Terminal {
     return {size.ws_row, size.ws_col};
   }
 
-  bool in_foreground() const { return ::tcgetpgrp(lock_.fd()) == ::getpgrp(); }
+  bool in_foreground() const { return ::tcgetpgrp(session_.fd()) == ::getpgrp(); }
 
   // Asks the held terminal where its cursor is.
   std::optional<CursorReport> ask();
+  // The modes of the question back.
+  void end_quiet();
 
   StandardOutputScreen screen_;
-  TerminalLock& lock_ = terminal_lock();
+  TerminalSession& session_;
   bool addressable_ = false;
   Cursor cursor_ = Cursor::kUnknown;
   // At the last question, or at the start when none was made.
   TerminalSize size_;
-  unsigned asked_at_stops_ = 0;
-  // While a question is open: the terminal in the modes of the question.
-  std::optional<TerminalModes> quiet_;
+  unsigned asked_at_interruptions_ = 0;
+  // While a question is open: the terminal in the modes of the question, a level of the
+  // session's modes.
+  bool quiet_ = false;
   Clock::time_point asked_at_{};
   Arrivals arrived_;
 };
@@ -207,8 +220,8 @@ class PosixTerminal final : public Terminal {
 
 std::optional<CursorReport> PosixTerminal::ask() {
   cursor_ = Cursor::kUnknown;
-  asked_at_stops_ = lock_.stops();
-  const int tty = lock_.fd();
+  asked_at_interruptions_ = session_.interruptions();
+  const int tty = session_.fd();
   if (!in_foreground()) return std::nullopt;
   // The signals that would end or stop the process wait until the answer is in or its
   // deadline has passed.
@@ -216,53 +229,58 @@ std::optional<CursorReport> PosixTerminal::ask() {
       SignalsBlocked::just({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU}));
   // Without line editing the keys typed so far can be counted, and without echo the answer
   // does not show.
-  quiet_.emplace(tty);
-  if (quiet_->saved() == nullptr) {
-    quiet_.reset();
-    return std::nullopt;
-  }
-  termios quiet = *quiet_->saved();
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  quiet.c_cc[VMIN] = 0;
-  quiet.c_cc[VTIME] = 0;
+  const bool set = session_.push_modes([](termios& quiet) {
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    quiet.c_cc[VMIN] = 0;
+    quiet.c_cc[VTIME] = 0;
+  });
+  if (!set) return std::nullopt;
+  quiet_ = true;
   // Keys already waiting would have to be read before the answer: they stay for the
   // shell, and the run goes on without the cursor.
-  if (!quiet_->apply(quiet) || bytes_waiting(tty) > 0 || !write_all(tty, cursor_position_query())) {
-    quiet_.reset();
+  if (bytes_waiting(tty) > 0 || !write_all(tty, cursor_position_query())) {
+    end_quiet();
     return std::nullopt;
   }
   asked_at_ = Clock::now();
-  const std::optional<CursorReport> answer =
-      listen_for_answer(tty, asked_at_ + kCursorQueryDeadline, arrived_, *quiet_);
+  const std::optional<TrailingReport> answer =
+      listen_for_answer(tty, asked_at_ + kCursorQueryDeadline, arrived_, session_);
   // Unanswered, the terminal stays quiet until the end, when the answer is waited for.
   if (!answer) return std::nullopt;
   restore_keys(tty, arrived_);
-  quiet_.reset();
+  end_quiet();
+  // An answer with a place no screen has leaves the cursor unknown.
+  if (!answer->report) return std::nullopt;
   cursor_ = Cursor::kKnown;
-  return answer;
+  return answer->report;
 }
 
 // ---- The late answer ----
 
 void PosixTerminal::restore_input() {
   if (!quiet_) return;
-  listen_for_answer(lock_.fd(), asked_at_ + kLateAnswerLimit, arrived_, *quiet_);
-  if (!quiet_->lost()) restore_keys(lock_.fd(), arrived_);
+  listen_for_answer(session_.fd(), asked_at_ + kLateAnswerLimit, arrived_, session_);
+  if (!session_.lost()) restore_keys(session_.fd(), arrived_);
   arrived_.clear();
-  quiet_.reset();
+  end_quiet();
+}
+
+void PosixTerminal::end_quiet() {
+  quiet_ = false;
+  session_.pop_modes();
 }
 
 void PosixTerminal::restore() {
   restore_input();
-  lock_.give_up();
+  session_.let_go();
   // Another run may write now: a later line asks again.
   if (cursor_ == Cursor::kKnown) cursor_ = Cursor::kToAsk;
 }
 
 }  // namespace
 
-Terminal& system_terminal() {
-  static PosixTerminal instance;
+Terminal& terminal_over(TerminalSession& session) {
+  static PosixTerminal instance(session);
   return instance;
 }
 

@@ -143,7 +143,7 @@ class ConsoleLock {
   }
 
   void take() {
-    if (held_) return;
+    if (held_ || gave_up_) return;
     if (mutex_ == nullptr) {
       const HWND window = ::GetConsoleWindow();
       if (window == nullptr) return;
@@ -153,9 +153,12 @@ class ConsoleLock {
       mutex_ = ::CreateMutexA(nullptr, FALSE, name);
       if (mutex_ == nullptr) return;
     }
-    // Abandoned by a run that ended without letting go: held now all the same.
-    const DWORD woke = ::WaitForSingleObject(mutex_, INFINITE);
+    // Abandoned by a run that ended without letting go: held now all the same. A holder that
+    // never lets go (a suspended run) keeps this one waiting no longer than the patience; it
+    // then writes without the console held.
+    const DWORD woke = ::WaitForSingleObject(mutex_, static_cast<DWORD>(kHolderPatienceMs));
     held_ = woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED;
+    gave_up_ = woke == WAIT_TIMEOUT;
   }
 
   void give_up() {
@@ -167,6 +170,7 @@ class ConsoleLock {
  private:
   HANDLE mutex_ = nullptr;
   bool held_ = false;
+  bool gave_up_ = false;  // once waited in vain, not again
 };
 
 class ConsoleTerminal final : public Terminal {

@@ -341,6 +341,8 @@ TEST(RealFaults, FailedFlushIsAReportWithEveryBlockOnThePage) {
       {"ENOSPC", "Disk full", 61},
       {"EDQUOT", "Disk full", 61},
       {"EINVAL", "Path/File access error", 75},
+      // Interrupted on every call: retried for a while, then the flush's failure.
+      {"EINTR", "Path/File access error", 75},
   };
   for (const Injection& i : injections) {
     SCOPED_TRACE(i.error);
@@ -404,6 +406,42 @@ TEST(RealFaults, WriteBackThatFindsNoRoomIsAReport) {
   }
   const std::string page = page_or_none(dir.path() / "out" / "mygifs.htm");
   EXPECT_NE(page.substr(0, full.size()), full) << "the page reached the disk after all";
+  EXPECT_EQ(dir.read("giffar.txt"), list);
+}
+
+// A page that is a block device keeps its blocks in the system's cache as a file does: over a
+// backing store that is full, the flush finds out, and the run reports instead of the message.
+TEST(RealFaults, BlockDevicePageOverAFullBackingStoreIsAReport) {
+  if (!is_root()) GTEST_SKIP() << "needs root to set up a loop device";
+  if (private_mount_prefix().empty()) {
+    GTEST_SKIP() << "needs a private mount namespace: " << private_mount_refusal();
+  }
+  for (const char* tool : {"losetup", "truncate", "dd"}) {
+    if (!find_program(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  TempDir dir;
+  std::string list;
+  for (int i = 0; i < 1400; ++i) {  // a page of 1.7 MB, where 1 MB is left
+    list += std::to_string(10000 + i) + std::string(300, 'x') + ".gif\r\n";
+  }
+  dir.write("giffar.txt", list);
+  fs::create_directory(dir.path() / "host");
+  const RunResult result = run_privately(dir,
+                                         "mount -t tmpfs -o size=1m tmpfs host || exit 99\n"
+                                         "truncate -s 64M host/disk.img || exit 98\n"
+                                         "dev=$(losetup -f --show host/disk.img) || exit 99\n"
+                                         "ln -s \"$dev\" mygifs.htm || exit 98\n"
+                                         "dd if=/dev/zero of=host/fill bs=64k 2>/dev/null\n"
+                                         "\"$1\"; s=$?\n"
+                                         "rm mygifs.htm; losetup -d \"$dev\"; exit $s\n");
+  if (result.exit_status == 99) GTEST_SKIP() << "no loop device here: " << result.output;
+  ASSERT_NE(result.exit_status, 98) << result.output;
+  if (result.exit_status == 57) {
+    EXPECT_EQ(result.output, report("Device I/O error", "0080"));
+  } else {
+    EXPECT_EQ(result.exit_status, 61) << result.output;
+    EXPECT_EQ(result.output, report("Disk full", "0080"));
+  }
   EXPECT_EQ(dir.read("giffar.txt"), list);
 }
 

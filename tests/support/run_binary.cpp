@@ -84,4 +84,17 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+std::string picture_list(int names) {
+  std::string list;
+  for (int i = 0; i < names; ++i) list += "PICTURE" + std::to_string(i) + ".GIF\r\n";
+  return list;
+}
+
+std::string page_alone(const std::string& list) {
+  TempDir dir;
+  dir.write("giffar.txt", list);
+  run_in(dir.path());
+  return dir.read("mygifs.htm");
+}
+
 }  // namespace pixpage::testing

@@ -37,6 +37,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A list of `names` names PICTURE0.GIF, PICTURE1.GIF, ..., each ended by CR LF.
+std::string picture_list(int names);
+// The page of a run alone, redirected, over `list`.
+std::string page_alone(const std::string& list);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 

@@ -139,6 +139,15 @@ TEST(CursorQuery, AnswerSizeAndNoAnswer) {
        {"", "ab\x1b[5;10Rcd", message + "\r\n", ""},
        kQuery + normal + message + "\r\n",
        "abcd"},
+      {"an answer padded with zeros",
+       {25, 80, 0, 0},
+       {"", "\x1b[00005;00001R", "", ""},
+       kQuery + normal + "\x1b[5;1H" + message + "\x1b[6;1H"},
+      {"an answer of row 0, column 0 is taken out of the input; the line goes out plain",
+       {25, 80, 0, 0},
+       {"", "ab\x1b[0;0R", "", ""},
+       kQuery + normal + message + "\r\n",
+       "ab"},
       {"keys already waiting: no question that would take them, a plain line",
        {25, 80, 0, 0},
        {"ls\nx", "\x1b[5;10R", "", ""},
@@ -169,8 +178,12 @@ TEST(CursorQuery, ALineTypedDuringALongRunStaysForTheShell) {
   const PtyRun run = run_on_pty(dir.path(), {25, 80, 0, 0}, {"", "\x1b[5;10R", "", typed});
   ASSERT_TRUE(run.finished) << ::testing::PrintToString(run.output);
   ASSERT_TRUE(run.stopped_in_run) << "the run ended before the line was typed";
-  // The cursor was asked for at the start: the closing message is placed where it said.
-  EXPECT_NE(run.output.find("\x1b[5;10H" + kClosing), std::string::npos)
+  // The cursor was asked for at the start, but the stop let the terminal echo the line typed
+  // meanwhile: the answer is stale after the continue. With the line waiting in the input the
+  // run cannot ask again, so its line goes out plain, where the terminal's cursor is.
+  EXPECT_EQ(run.output.find("\x1b[5;10H"), std::string::npos)
+      << ::testing::PrintToString(run.output);
+  EXPECT_NE(run.output.find(typed + "\x1b[0;93;40m" + kClosing), std::string::npos)
       << ::testing::PrintToString(run.output);
   EXPECT_EQ(run.left, typed);
 }

@@ -45,20 +45,6 @@ std::vector<Launcher> launchers() {
   };
 }
 
-std::string list_of(int names) {
-  std::string list;
-  for (int i = 0; i < names; ++i) list += "PICTURE" + std::to_string(i) + ".GIF\r\n";
-  return list;
-}
-
-// The page of a run alone, redirected, over the same list.
-std::string page_alone(const std::string& list) {
-  TempDir dir;
-  dir.write("giffar.txt", list);
-  run_in(dir.path());
-  return dir.read("mygifs.htm");
-}
-
 struct Trial {
   bool modes_kept = false;
   std::string input;  // what the shell would read next
@@ -131,7 +117,7 @@ Trial run_trial(const Launcher& launcher, int runs, const std::string& list,
 
 TEST(SharedTerminal, ManyRunsStartedTogether) {
   if (!find_program("make")) GTEST_SKIP() << "make is not installed";
-  const std::string list = list_of(200);
+  const std::string list = picture_list(200);
   const std::string page = page_alone(list);
   const std::string typed = "abc";
   unsigned seed = 1;
@@ -165,7 +151,7 @@ TEST(SharedTerminal, EightRunsFromAnInteractiveShellInTmux) {
     for (int i = 1; i <= 8; ++i) {
       const std::string folder = "d" + std::to_string(i);
       std::filesystem::create_directory(dir.path() / folder);
-      dir.write(folder + "/giffar.txt", list_of(20000));
+      dir.write(folder + "/giffar.txt", picture_list(20000));
     }
     const TmuxPane pane(*tmux, dir.path(), 80, 25,
                         "PS1='$ ' exec '" + bash->string() + "' --norc --noprofile -i");
@@ -250,7 +236,7 @@ TEST(SharedTerminal, AStopGivesTheTerminalUpAndTheRunAsksAnewAfterIt) {
   const std::optional<std::filesystem::path> bash = find_program("bash");
   if (!bash) GTEST_SKIP() << "bash is not installed; the test needs its job control";
   TempDir dir;
-  dir.write("giffar.txt", list_of(200000));
+  dir.write("giffar.txt", picture_list(200000));
   PlayedTerminal terminal(25, 80);
   terminal.start({bash->string(), "--norc", "--noprofile", "-i", "-c",
                   "'" PIXPAGE_BINARY "'; echo stopped=$?; while [ ! -e go ]; do sleep 0.01; done; "
