@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/console_lock_win32.h"
 #include "platform/keyboard.h"
 
 namespace pixpage::platform {
@@ -62,6 +63,9 @@ void switch_on(HANDLE input, DWORD modes) {
 
 class ConsoleKeyboard final : public Keyboard {
  public:
+  // After a wait for the console in vain another run holds it and may be reading the keys.
+  bool can_wait() const override { return !console_wait_was_in_vain(); }
+
   void wait_for_key(std::chrono::milliseconds pause) override {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     DWORD found_mode = 0;

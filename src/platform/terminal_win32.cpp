@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/console_lock_win32.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
@@ -161,6 +162,8 @@ class ConsoleLock {
     gave_up_ = woke == WAIT_TIMEOUT;
   }
 
+  bool waited_in_vain() const { return gave_up_; }
+
   void give_up() {
     if (!held_) return;
     ::ReleaseMutex(mutex_);
@@ -189,6 +192,7 @@ class ConsoleTerminal final : public Terminal {
     return now;
   }
   ScreenSink& sink() override { return screen_; }
+  bool waited_in_vain() const { return lock_.waited_in_vain(); }
   // Reading the window and the cursor changed nothing.
   void restore_input() override {}
   void restore() override {
@@ -203,11 +207,19 @@ class ConsoleTerminal final : public Terminal {
   TerminalSize size_;
 };
 
+ConsoleTerminal& console_terminal() {
+  static ConsoleTerminal instance;
+  return instance;
+}
+
 }  // namespace
 
 Terminal& system_terminal() {
-  static ConsoleTerminal instance;
-  return instance;
+  return console_terminal();
+}
+
+bool console_wait_was_in_vain() {
+  return console_terminal().waited_in_vain();
 }
 
 }  // namespace pixpage::platform
