@@ -13,8 +13,6 @@
 # themselves, so that `man ./docs/pixpage.1` and dpkg read it where they stand, and the configure
 # stops when either names another.
 
-option(PIXPAGE_DEB "Install as the Debian package lays it out (debian/rules turns it on)" OFF)
-
 include(GNUInstallDirs)
 
 # require_version_in(FILE REGEX): FILE's first line matching "^REGEX" must go on with
