@@ -51,11 +51,9 @@ else()
   endif()
 endif()
 
+# The archives need a name and a layout alone: the package's description, maintainer and
+# licence are debian/'s.
 set(CPACK_PACKAGE_NAME pixpage)
-set(CPACK_PACKAGE_VENDOR "The pixpage authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "make an HTML gallery page from a list of GIF files")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://pixpage.example.org/")
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 # The files in name order, wherever the archive is made.
