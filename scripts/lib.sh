@@ -23,6 +23,34 @@ need_packages() {
     >/dev/null
 }
 
+# need_packages_of PART...: need_packages for the rows of PART in scripts/packages.
+need_packages_of() {
+  local packages=() part row
+  for part in "$@"; do
+    row=$(awk -v part="$part" '$1 == part { $1 = ""; print; found = 1 } END { exit !found }' \
+      "$repo_root/scripts/packages") || {
+      echo "scripts/packages has no row $part" >&2
+      return 1
+    }
+    read -ra row <<<"$row"
+    packages+=("${row[@]}")
+  done
+  need_packages "${packages[@]}"
+}
+
+# missing PIECE WHAT [COUNT]: a piece of the tests that cannot run here for want of WHAT. On a
+# developer's machine its COUNT tests (default 1) are skipped, saying why; under CI (CI set),
+# whose machine installs everything, they fail.
+missing() {
+  if [ -n "${CI:-}" ]; then
+    echo "$1: failed, $2"
+    count_result 0 "${3:-1}"
+  else
+    echo "$1: skipped, $2"
+    count_result 0 0 "${3:-1}"
+  fi
+}
+
 # build DIR [cmake options...] [--target TARGET...]: configures DIR and builds everything, or
 # only the named targets.
 build() {

@@ -3,7 +3,9 @@
 if build build -DPIXPAGE_TESTS=ON; then
   run_gtest "tests" build/pixpage_tests
   echo "== ctest"
-  if ctest --test-dir build -j "$(nproc)" >build/ctest.log 2>&1 &&
+  # The cases take well under a second together: four processes at once are enough, and more
+  # would only crowd a machine that others share.
+  if ctest --test-dir build -j 4 >build/ctest.log 2>&1 &&
     grep -q '^100% tests passed, 0 tests failed out of [1-9]' build/ctest.log; then
     echo "ctest: $(grep -o '0 tests failed out of [0-9]*' build/ctest.log | grep -o '[0-9]*$') cases passed"
     count_result 1 0

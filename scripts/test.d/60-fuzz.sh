@@ -1,7 +1,7 @@
 # The list reader fuzz target: every seed of the corpus once, then a short fuzzing run. Needs
-# clang with its fuzzer runtime; without it both count as skipped.
+# clang with its fuzzer runtime; without it both are missing (skipped, or failed under CI).
 echo "== fuzz"
-need_packages clang libclang-rt-dev || true
+need_packages_of fuzz || true
 fuzz_findings=$(mktemp -d)
 fuzz_kept=
 for fuzz_args in --replay 20; do
@@ -9,8 +9,7 @@ for fuzz_args in --replay 20; do
   case $? in
     0) count_result 1 0 ;;
     3)
-      echo "fuzz: skipped, clang++ with libFuzzer is not available"
-      count_result 0 0 2
+      missing fuzz "clang++ with libFuzzer is not available" 2
       break
       ;;
     *)

@@ -5,8 +5,7 @@ source "$repo_root/tests/browser/setup.sh"
 run_browser_test() {
   echo "== browser"
   if ! browser_setup; then
-    echo "browser test not run: Chromium, Node.js or the test's packages could not be set up"
-    count_result 0 1
+    missing browser "Chromium, Node.js or the test's packages could not be set up"
     return
   fi
   local pixpage="$repo_root/build/pixpage" gifgen="$repo_root/build/gifgen"

@@ -20,9 +20,8 @@ wine_gtest() {
 
 windows_tests() {
   echo "== windows"
-  if ! need_packages cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64; then
-    echo "windows: skipped, mingw-w64 and Wine are not installed and cannot be installed here"
-    count_result 0 0 1
+  if ! need_packages_of build cross wine; then
+    missing windows "mingw-w64 and Wine are not installed and cannot be installed here"
     return
   fi
   if ! PIXPAGE_WINDOWS_BUILD=$windows_dir "$repo_root/scripts/build-windows" -DPIXPAGE_TESTS=ON; then

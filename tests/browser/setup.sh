@@ -4,13 +4,13 @@
 browser_dir="$repo_root/tests/browser"
 
 browser_setup() {
-  # A Chromium of the user's own (CHROMIUM, or one on PATH) will do; else Debian's is installed.
-  if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null &&
-    ! command -v chromium-browser >/dev/null; then
-    need_packages chromium || return 1
+  # A Chromium, Node.js and npm of the user's own (CHROMIUM, or on PATH) will do; where one is
+  # missing, Debian's are installed (the browser row of scripts/packages).
+  if { [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null &&
+    ! command -v chromium-browser >/dev/null; } || ! command -v node >/dev/null ||
+    ! command -v npm >/dev/null; then
+    need_packages_of browser || return 1
   fi
-  command -v node >/dev/null || need_packages nodejs || return 1
-  command -v npm >/dev/null || need_packages npm || return 1
   local node_major
   node_major=$(node -p 'process.versions.node.split(".")[0]')
   # playwright-core as pinned in package-lock.json runs on Node.js 18 (Debian 12's) and later.
