@@ -15,10 +15,10 @@ NameReading::NameReading(platform::FileSystem& files) : files_(files) {
   }
 }
 
-std::string_view NameReading::read(std::string_view bytes) {
+std::string_view NameReading::read_in_code_pages(std::string_view bytes) {
   // A name of a folder or a drive names no file of this folder by itself: it is a path, whose
   // bytes are kept.
-  if (page_count_ == 0 || bytes.size() > 2 * kLongestComponent ||
+  if (bytes.size() > 2 * kLongestComponent ||
       bytes.find_first_of("\\/:") != std::string_view::npos || is_utf8(bytes)) {
     return bytes;
   }

@@ -26,9 +26,13 @@ class NameReading {
   explicit NameReading(platform::FileSystem& files);
 
   // The name `bytes` stand for. The view stays valid until the next call.
-  std::string_view read(std::string_view bytes);
+  std::string_view read(std::string_view bytes) {
+    return page_count_ == 0 ? bytes : read_in_code_pages(bytes);
+  }
 
  private:
+  std::string_view read_in_code_pages(std::string_view bytes);
+
   platform::FileSystem& files_;
   // The code pages to try, first to last; none where file names are bytes.
   std::array<unsigned, 2> pages_{};

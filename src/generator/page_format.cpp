@@ -257,34 +257,46 @@ constexpr std::string_view kEnd = "</A><P>";
 }  // namespace
 
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name, Drives drives) {
-  // The blanks at either end, and the name between them.
+  // The blanks at either end, and the name between them. Views are cut by hand here, where
+  // the bounds are known, rather than by substr, which checks them again.
   std::size_t lead = 0;
-  while (lead < name.size() && name[lead] == ' ') ++lead;
   std::size_t end = name.size();
-  while (end > lead && name[end - 1] == ' ') --end;
-  const std::string_view core = name.substr(lead, end - lead);
+  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
+    while (lead < end && name[lead] == ' ') ++lead;
+    while (end > lead && name[end - 1] == ' ') --end;
+  }
+  const std::string_view core{name.data() + lead, end - lead};
   // Up to the first byte that the attribute value changes, the name stays as it is in both
   // places; from there each place encodes it.
   const std::size_t plain = AttributeValue::Stops::find(core.data(), core.size());
-  const std::string_view head = core.substr(0, plain);
-  const std::string_view rest = core.substr(plain);
+  const std::string_view rest{core.data() + plain, core.size() - plain};
   Block block(out, kEnd);
   block.append(kImage);
   const char* const value = block.end();
-  bool fits = block.append_repeated(kEscapedSpace, lead);
-  if (lead == 0 && drives == Drives::kFullPaths && begins_with_drive(core)) {
-    fits = fits && block.append(kDrivePrefix, core.substr(0, 2)) &&
-           block.append_encoded<PathAfterDrive>(core.substr(2));
+  if (lead != 0 && !block.append_repeated(kEscapedSpace, lead)) return {};
+  if (drives == Drives::kFullPaths && lead == 0 && begins_with_drive(core)) {
+    if (!block.append(kDrivePrefix, core.substr(0, 2)) ||
+        !block.append_encoded<PathAfterDrive>(core.substr(2))) {
+      return {};
+    }
   } else {
     if (lead == 0 && core.starts_with("//")) block.append(kLocalPrefix);
-    fits = fits && block.append(head) && block.append_encoded<AttributeValue>(rest);
+    if (!block.append(std::string_view{core.data(), plain}) ||
+        !block.append_encoded<AttributeValue>(rest)) {
+      return {};
+    }
   }
-  if (!fits || !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
-  // The name stands three times as the same value: encoded once and copied.
+  if (end != name.size() && !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
+  // The name stands three times as the same value: encoded once and copied. The link text
+  // begins with the blanks and the plain head as they stand.
   const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
-  fits = block.append(kLink, url, kLinkSource, url, kText, name.substr(0, lead), head) &&
-         block.append_encoded<LinkText>(rest) && block.append(name.substr(end));
-  return fits ? block.finish() : std::string_view{};
+  if (!block.append(kLink, url, kLinkSource, url, kText,
+                    std::string_view{name.data(), lead + plain}) ||
+      !block.append_encoded<LinkText>(rest) ||
+      (end != name.size() && !block.append(name.substr(end)))) {
+    return {};
+  }
+  return block.finish();
 }
 
 DateStamp format_date_stamp(const platform::Date& date) {
