@@ -9,9 +9,11 @@
 #include "generator/utf8.h"
 
 // What each byte of a name becomes in a block, one table for each place the name stands in:
-// the attribute values and the link text. A name is written into the block in one pass over
-// it: the runs of bytes that stay as they are copied at once, every other byte (or, in the
-// link text, UTF-8 sequence) as its piece, each step checked against the largest block.
+// the attribute values (and in them the path after a drive, where the system has drives) and
+// the link text. What depends on a byte's place in the name (the blanks at either end, a //
+// or a drive at the start) is settled before the tables. A name is written into the block in one
+// pass over it: the runs of bytes that stay as they are copied at once, every other byte (or, in
+// the link text, UTF-8 sequence) as its piece, each step checked against the largest block.
 
 namespace pixpage {
 namespace {
@@ -107,9 +109,10 @@ constexpr Pieces attribute_pieces(bool after_drive) {
   }
   return pieces;
 }
-// With $ ; < = > besides, which are rare in names.
-using AttributeStops = ByteRanges<AlsoIn::kControlAndHigh, ByteRange{'"', '&'}, ByteRange{':', '?'},
-                                  ByteRange{'\\', '\\'}, ByteRange{'|', '|'}>;
+// With $ ; < = > } ~ besides, which are rare in names: | is found with the control bytes and
+// those from 0x80 up, as one range from | on through 0xFF to 0x1F, at no cost of its own.
+using AttributeStops = ByteRanges<AlsoIn::kNone, ByteRange{'|', 0x1F}, ByteRange{'"', '&'},
+                                  ByteRange{':', '?'}, ByteRange{'\\', '\\'}>;
 struct AttributeValue {
   static constexpr Pieces pieces = attribute_pieces(false);
   using Stops = AttributeStops;
