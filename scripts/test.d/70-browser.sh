@@ -22,7 +22,9 @@ run_browser_test() {
     PIXPAGE_WINDOWS_BUILD=$repo_root/build-windows "$repo_root/scripts/build-windows" \
       -DPIXPAGE_TESTS=ON >/dev/null && use_wine_prefix "$repo_root/build-windows/wineprefix"; then
     windows_build=$repo_root/build-windows
+    # A persistent server, warmed with its services started away from the test's handles.
     wineserver -p >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1
   else
     echo "browser: the lists in code pages not read, for want of the Windows build and Wine"
   fi

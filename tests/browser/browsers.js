@@ -5,36 +5,12 @@
 // of a function) returns there; Chromium also keeps a screenshot of the page where
 // `screenshot` names a file.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createConnection, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { findChromium, launchChromium } from './chromium.js';
-
-function onPath(name) {
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    const candidate = join(dir || '.', name);
-    try {
-      accessSync(candidate, constants.X_OK);
-      return candidate;
-    } catch {
-      // not here
-    }
-  }
-  return null;
-}
-
-function firstExisting(paths) {
-  return paths.find((path) => {
-    try {
-      accessSync(path, constants.X_OK);
-      return true;
-    } catch {
-      return false;
-    }
-  });
-}
+import { findChromium, firstRunnable, launchChromium, onPath } from './chromium.js';
 
 // A port that nothing listens on now.
 function freePort() {
@@ -46,6 +22,15 @@ function freePort() {
       server.close(() => resolve(port));
     });
   });
+}
+
+// `promise`, or a failure once `seconds` have passed without it.
+function within(seconds, what, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer in ${seconds} s`)), seconds * 1000);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
 async function retry(what, attempt) {
@@ -155,11 +140,13 @@ const firefox = {
     );
     let client;
     try {
-      client = await retry('Firefox', () => Marionette.connect(port));
-      await client.call('WebDriver:NewSession', {});
+      client = await retry('Firefox', () => within(2, 'Marionette', Marionette.connect(port)));
+      const call = (command, parameters) =>
+        within(60, command, client.call(command, parameters));
+      await call('WebDriver:NewSession', {});
       // Navigate returns once the page has loaded, its images included.
-      await client.call('WebDriver:Navigate', { url });
-      const { value } = await client.call('WebDriver:ExecuteScript', { script, args: [] });
+      await call('WebDriver:Navigate', { url });
+      const { value } = await call('WebDriver:ExecuteScript', { script, args: [] });
       return value;
     } finally {
       client?.socket.destroy();
@@ -170,7 +157,7 @@ const firefox = {
 };
 
 const webkitDriver = onPath('WebKitWebDriver');
-const miniBrowser = firstExisting([
+const miniBrowser = firstRunnable([
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser',
   '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
@@ -186,40 +173,57 @@ const webkit = {
         ? 'Xvfb is not installed'
         : null,
   async see(url, script) {
-    const port = await freePort();
-    const display = `:${90 + (port % 400)}`;
-    const screen = spawn(xvfb, [display, '-nolisten', 'tcp'], { stdio: 'ignore' });
-    const driver = spawn(webkitDriver, [`--port=${port}`], {
-      stdio: 'ignore',
-      env: { ...process.env, DISPLAY: display },
+    // Xvfb takes a free display of its own and says which on fd 3.
+    const screen = spawn(xvfb, ['-displayfd', '3', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
+    const port = await freePort();
+    let driver;
+    try {
+      const display = await new Promise((resolve, reject) => {
+        let said = '';
+        screen.stdio[3].on('data', (data) => {
+          said += data;
+          if (said.includes('\n')) resolve(`:${said.trim()}`);
+        });
+        screen.on('exit', () => reject(new Error('Xvfb did not start')));
+        setTimeout(() => reject(new Error('Xvfb named no display')), 15000).unref();
+      });
+      driver = spawn(webkitDriver, [`--port=${port}`], {
+        stdio: 'ignore',
+        env: { ...process.env, DISPLAY: display },
+      });
+      return await this.session(port, url, script);
+    } finally {
+      if (driver) stop(driver);
+      stop(screen);
+    }
+  },
+  async session(port, url, script) {
     const base = `http://127.0.0.1:${port}`;
-    const ask = async (method, path, body) => {
+    // No answer within a minute is a failure, not a wait without end.
+    const ask = async (method, path, body, seconds = 60) => {
       const response = await fetch(base + path, {
         method,
         headers: { 'Content-Type': 'application/json' },
         body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(seconds * 1000),
       });
       const answer = await response.json();
       if (!response.ok) throw new Error(`${path}: ${JSON.stringify(answer)}`);
       return answer.value;
     };
+    await retry('WebKitWebDriver', () => ask('GET', '/status', undefined, 2));
+    const options = { binary: miniBrowser, args: ['--automation'] };
+    const session = await ask('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options } },
+    });
+    const id = session.sessionId;
     try {
-      await retry('WebKitWebDriver', () => ask('GET', '/status'));
-      const options = { binary: miniBrowser, args: ['--automation'] };
-      const session = await ask('POST', '/session', {
-        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options } },
-      });
-      const id = session.sessionId;
-      try {
-        await ask('POST', `/session/${id}/url`, { url });
-        return await ask('POST', `/session/${id}/execute/sync`, { script, args: [] });
-      } finally {
-        await ask('DELETE', `/session/${id}`).catch(() => {});
-      }
+      await ask('POST', `/session/${id}/url`, { url });
+      return await ask('POST', `/session/${id}/execute/sync`, { script, args: [] });
     } finally {
-      stop(driver);
-      stop(screen);
+      await ask('DELETE', `/session/${id}`).catch(() => {});
     }
   },
 };

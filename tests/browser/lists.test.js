@@ -6,7 +6,16 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  closeSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -56,6 +65,20 @@ const lists = [
 let dir;
 const seen = new Map();  // `${tool} ${list} ${browser}` to what the browser showed
 
+// Runs `command` in `folder` with its output in a file, not a pipe: a Wine server or service
+// that the command starts keeps its standard handles open long after it has ended, and a
+// pipe would wait for them.
+function runIn(folder, command) {
+  const log = join(dir, `${folder.split('/').at(-1)}.log`);
+  const out = openSync(log, 'w');
+  try {
+    const run = spawnSync(command[0], command.slice(1), { cwd: folder, stdio: ['ignore', out, out] });
+    return { status: run.status, output: readFileSync(log, 'utf8') };
+  } finally {
+    closeSync(out);
+  }
+}
+
 function makeFolder(name) {
   const folder = join(dir, name);
   mkdirSync(folder);
@@ -77,12 +100,13 @@ before(async () => {
       if (list.windowsOnly && tool !== 'windows') continue;
       const folder = makeFolder(String(++n));
       if (list.fromWineDir) {
-        execFileSync(wine, ['cmd', '/c', 'dir /b *.gif > giffar.txt'], { cwd: folder });
+        const listed = runIn(folder, [wine, 'cmd', '/c', 'dir /b *.gif > giffar.txt']);
+        assert.equal(listed.status, 0, `dir /b: ${listed.output}`);
       } else {
         writeFileSync(join(folder, 'giffar.txt'), list.bytes);
       }
-      const run = spawnSync(command[0], command.slice(1), { cwd: folder, stdio: 'pipe' });
-      assert.equal(run.status, 0, `${tool}, ${list.how}: ${run.stdout}${run.stderr}`);
+      const run = runIn(folder, command);
+      assert.equal(run.status, 0, `${tool}, ${list.how}: ${run.output}`);
       const url = pathToFileURL(join(folder, 'mygifs.htm')).href;
       for (const browser of browsers.filter((b) => !b.missing)) {
         seen.set(`${tool} ${list.how} ${browser.name}`, {
