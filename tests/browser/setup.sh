@@ -9,6 +9,13 @@ browser_setup() {
     ! command -v chromium-browser >/dev/null; then
     need_packages chromium || return 1
   fi
+  # Firefox ESR and WebKitGTK (its MiniBrowser comes with libwebkit2gtk-4.1-0, which the driver
+  # needs) on a virtual display, where they can be installed; the test skips one that is not.
+  if ! command -v firefox-esr >/dev/null || ! command -v WebKitWebDriver >/dev/null ||
+    ! command -v Xvfb >/dev/null; then
+    need_packages firefox-esr webkit2gtk-driver xvfb ||
+      echo "browser: Firefox ESR or WebKitGTK could not be installed; their checks are skipped"
+  fi
   command -v node >/dev/null || need_packages nodejs || return 1
   command -v npm >/dev/null || need_packages npm || return 1
   local node_major
