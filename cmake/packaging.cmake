@@ -30,12 +30,14 @@ require_version_in(docs/pixpage.1 "\\.TH PIXPAGE 1 [0-9-]+ \"pixpage ")
 
 if(WIN32)
   install(TARGETS pixpage RUNTIME DESTINATION .)
-  # The texts as a Windows user's editor expects them.
-  foreach(text README.md:README.txt LICENSE:LICENSE.txt)
+  # The texts as a Windows user's editor expects them; the README is the one written for
+  # a Windows user, with the version of the folder the zip holds.
+  foreach(text docs/README-windows.txt:README.txt LICENSE:LICENSE.txt)
     string(REPLACE ":" ";" text ${text})
     list(GET text 0 from)
     list(GET text 1 to)
     file(READ ${CMAKE_SOURCE_DIR}/${from} content)
+    string(CONFIGURE "${content}" content @ONLY)
     string(REPLACE "\n" "\r\n" content "${content}")
     file(WRITE ${CMAKE_BINARY_DIR}/${to} "${content}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${from})

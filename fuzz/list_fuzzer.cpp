@@ -8,8 +8,8 @@
 // - the names do not depend on how the file system splits the data into reads, and they and the
 //   end of the reading are those of the list rules read step by step (support/list_rules.h);
 // - each block is its pieces joined, with the name encoded as the page requires (checked
-//   against an encoder written here, apart from the writer's own), is pure ASCII, and is
-//   written in one call,
+//   against the plain encoder of the tests, support/plain_page.h, apart from the writer's own,
+//   with and without drives), is pure ASCII, and is written in one call,
 //   back to back from the first byte of the page; a block over 32,767 bytes fails with error
 //   5 and writes nothing.
 #include <algorithm>
@@ -32,12 +32,15 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "support/list_rules.h"
+#include "support/plain_page.h"
 
 namespace {
 
 using pixpage::Failure;
 using pixpage::ListReader;
 using pixpage::PageWriter;
+using pixpage::testing::plain_entry_block;
+using pixpage::testing::plain_footer_block;
 namespace platform = pixpage::platform;
 
 constexpr int kBadFileDescriptor = 9;  // EBADF, without pulling the system headers in here
@@ -170,135 +173,13 @@ class RecordingFileSystem final : public platform::FileSystem {
   }
   int check_current_directory() override { return 0; }
   bool opened_standard_output() const override { return false; }
+  bool has_drives() const override { return drives; }
+
+  bool drives = false;  // as on Windows
 
  private:
   RecordingFile page_{writes};
 };
-
-// The page's encoding of a name, written out byte class by byte class.
-void append_attribute(std::string& out, std::string_view name) {
-  static constexpr std::string_view kEscaped = "\"#%:?\\";
-  // Blanks are what a browser skips before a URL; // after them would name another host.
-  const std::string_view after_blanks =
-      name.substr(std::min(name.find_first_not_of(' '), name.size()));
-  if (after_blanks.starts_with("//")) out += "/.";
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '&') {
-      out += "&amp;";
-    } else if (byte < 0x20 || byte > 0x7E || kEscaped.find(c) != std::string_view::npos) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned>(byte));
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-}
-
-// The code point of a well-formed UTF-8 sequence at `at` and its length in bytes, or a length
-// of 0. Decoded first, then judged by the code point it gives.
-std::pair<std::uint32_t, std::size_t> utf8_at(std::string_view name, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(name[at]);
-  const std::size_t length = lead >= 0xF8   ? 0
-                             : lead >= 0xF0 ? 4
-                             : lead >= 0xE0 ? 3
-                             : lead >= 0xC0 ? 2
-                                            : 0;
-  if (length == 0 || at + length > name.size()) return {0, 0};
-  std::uint32_t code = lead & (0xFFu >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(name[at + i]);
-    if ((next & 0xC0) != 0x80) return {0, 0};
-    code = code << 6 | (next & 0x3Fu);
-  }
-  static constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kShortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return {0, 0};
-  }
-  return {code, length};
-}
-
-// windows-1252 as the WHATWG index has it: the bytes not listed stand for themselves.
-std::uint32_t windows_1252(unsigned char byte) {
-  static constexpr std::pair<unsigned char, std::uint32_t> kIndex[] = {
-      {0x80, 0x20AC}, {0x82, 0x201A}, {0x83, 0x0192}, {0x84, 0x201E}, {0x85, 0x2026},
-      {0x86, 0x2020}, {0x87, 0x2021}, {0x88, 0x02C6}, {0x89, 0x2030}, {0x8A, 0x0160},
-      {0x8B, 0x2039}, {0x8C, 0x0152}, {0x8E, 0x017D}, {0x91, 0x2018}, {0x92, 0x2019},
-      {0x93, 0x201C}, {0x94, 0x201D}, {0x95, 0x2022}, {0x96, 0x2013}, {0x97, 0x2014},
-      {0x98, 0x02DC}, {0x99, 0x2122}, {0x9A, 0x0161}, {0x9B, 0x203A}, {0x9C, 0x0153},
-      {0x9E, 0x017E}, {0x9F, 0x0178},
-  };
-  for (const auto& [from, to] : kIndex) {
-    if (from == byte) return to;
-  }
-  return byte;
-}
-
-void append_text(std::string& out, std::string_view name) {
-  for (std::size_t i = 0; i < name.size();) {
-    const char c = name[i];
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      auto [code, length] = utf8_at(name, i);
-      if (length == 0) {
-        code = windows_1252(byte);
-        length = 1;
-      }
-      char reference[16];
-      std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));
-      out += reference;
-      i += length;
-      continue;
-    }
-    if (c == '&') {
-      out += "&amp;";
-    } else if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else {
-      out += c;
-    }
-    ++i;
-  }
-}
-
-std::string expected_entry(std::string_view name) {
-  std::string block = "<IMG SRC=";
-  block += '"';
-  append_attribute(block, name);
-  block += '"';
-  block += "><BR><A HREF=";
-  block += '"';
-  append_attribute(block, name);
-  block += '"';
-  block += " SRC=";
-  block += '"';
-  append_attribute(block, name);
-  block += '"';
-  block += ">";
-  append_text(block, name);
-  block += "</A><P>";
-  return block;
-}
-
-std::string expected_footer(const platform::Date& date) {
-  char stamp[11];
-  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d", date.month, date.day, date.year);
-  std::string block = "<P><FONT SIZE=";
-  block += '"';
-  block += "-2";
-  block += '"';
-  block += ">";
-  block.append(stamp, 10);
-  block += "<A HREF=";
-  block += '"';
-  block += pixpage::kHomePageUrl;
-  block += '"';
-  block += "> PIXPAGE v 1.0</A>";
-  return block;
-}
 
 struct Outcome {
   std::vector<std::string> names;
@@ -348,6 +229,10 @@ Outcome read_list(std::string_view data, std::uint32_t seed, std::size_t fixed, 
 // stop early when a block could not be built.
 Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed) {
   RecordingFileSystem files;
+  // Every other list is written as on a system with drives.
+  files.drives = (seed & 1) != 0;
+  const pixpage::Drives drives =
+      files.drives ? pixpage::Drives::kFullPaths : pixpage::Drives::kNone;
   PageWriter writer;
   writer.open(files);
   require(files.opens == 1, "the page was opened more than once");
@@ -384,7 +269,7 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
   };
 
   Outcome outcome = read_list(data, seed, 0, [&](const std::string& name) {
-    return expect_block(expected_entry(name), [&] { writer.write_entry(name); });
+    return expect_block(plain_entry_block(name, drives), [&] { writer.write_entry(name); });
   });
 
   if (!outcome.error && !block_failed) {
@@ -392,7 +277,7 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
     const std::uint32_t mix = seed * 2654435761u;
     const platform::Date date{1980 + static_cast<int>(mix % 120), 1 + static_cast<int>(mix % 12),
                               1 + static_cast<int>((mix >> 8) % 31)};
-    expect_block(expected_footer(date), [&] { writer.write_footer(date); });
+    expect_block(plain_footer_block(date), [&] { writer.write_footer(date); });
   }
   writer.close();
   return outcome;
@@ -415,12 +300,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Outcome single_bytes = read_list(data, 0, 1, keep_going);
   require(whole_blocks.names == single_bytes.names, "names depend on the read size");
   require(whole_blocks.error == single_bytes.error, "the ending depends on the read size");
-  ChunkedFile rules_file(data, 0, ListReader::kBlockSize);
-  const pixpage::testing::ListReading by_rules =
-      pixpage::testing::read_by_the_list_rules(rules_file);
-  require(whole_blocks.names == by_rules.names, "names differ from the list rules");
-  require(whole_blocks.error.value_or(0) == by_rules.error,
-          "the ending differs from the list rules");
+  // The list rules are over bytes: a list with the UTF-8 mark is read as the bytes after it, and
+  // one in UTF-16 is held to the rules by the decoding's own tests.
+  if (!data.starts_with("\xFF\xFE") && !data.starts_with("\xFE\xFF")) {
+    const std::string_view list_bytes = data.starts_with("\xEF\xBB\xBF") ? data.substr(3) : data;
+    ChunkedFile rules_file(list_bytes, 0, ListReader::kBlockSize);
+    const pixpage::testing::ListReading by_rules =
+        pixpage::testing::read_by_the_list_rules(rules_file);
+    require(whole_blocks.names == by_rules.names, "names differ from the list rules");
+    require(whole_blocks.error.value_or(0) == by_rules.error,
+            "the ending differs from the list rules");
+  }
   if (block_failed) {
     require(varying.names.size() <= whole_blocks.names.size() &&
                 std::equal(varying.names.begin(), varying.names.end(), whole_blocks.names.begin()),

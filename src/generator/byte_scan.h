@@ -21,10 +21,17 @@ enum class AlsoIn {
   kControlAndHigh,  // and the control bytes: those below 0x20 and 0x7F
 };
 
-// The bytes from `first` to `last`.
+// The bytes from `first` to `last`; where `last` is below `first`, on through 0xFF to 0x00 and
+// up to `last`, which a step tests as one range all the same.
 struct ByteRange {
   unsigned char first;
   unsigned char last;
+
+  constexpr bool holds(std::size_t byte) const {
+    return first <= last ? byte >= first && byte <= last : byte >= first || byte <= last;
+  }
+  // How many bytes after the first it holds.
+  constexpr int width() const { return (last - first) & 0xFF; }
 };
 
 template <AlsoIn kAlso, ByteRange... Ranges>
@@ -34,7 +41,7 @@ struct ByteRanges {
     for (std::size_t byte = 0; byte < 256; ++byte) {
       in[byte] = (kAlso != AlsoIn::kNone && byte >= 0x80) ||
                  (kAlso == AlsoIn::kControlAndHigh && (byte < 0x20 || byte == 0x7F)) ||
-                 ((byte >= Ranges.first && byte <= Ranges.last) || ...);
+                 (Ranges.holds(byte) || ...);
     }
     return in;
   }();
@@ -139,10 +146,10 @@ struct ByteRanges {
     } else {
       // Moved so that the first byte of the range becomes the lowest signed byte, the bytes in it
       // are the ones below the lowest plus its width: one addition and one comparison.
-      static_assert(kRange.last - kRange.first < 0xFF);
+      static_assert(kRange.width() < 0xFF);
       const __m128i moved =
           _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(0x80 - kRange.first)));
-      const int above_last = kRange.last - kRange.first + 1 - 0x80;
+      const int above_last = kRange.width() + 1 - 0x80;
       return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(above_last)));
     }
   }

@@ -67,5 +67,29 @@ TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
   }
 }
 
+// A range that runs on through 0xFF to 0x00 is one range, in the wide steps as in the table.
+TEST(ByteScan, ARangeMayWrapPastTheLastByte) {
+  using TildeTo01 = ByteRanges<AlsoIn::kNone, ByteRange{'~', 0x01}>;
+  struct Case {
+    char byte;
+    bool in;
+  };
+  const Case cases[] = {
+      {'}', false}, {'~', true},    {'\x7F', true},  {'\x80', true}, {'\xFF', true},
+      {'\0', true}, {'\x01', true}, {'\x02', false}, {'a', false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TildeTo01::table[static_cast<unsigned char>(c.byte)], c.in) << int(c.byte);
+    for (std::size_t size : {1u, 8u, 15u, 16u, 17u, 64u, 80u, 150u}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        SCOPED_TRACE(::testing::Message() << int(c.byte) << " at " << at << " of " << size);
+        std::string run(size, 'a');
+        run[at] = c.byte;
+        EXPECT_EQ(TildeTo01::find(run.data(), size), c.in ? at : size);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pixpage

@@ -5,6 +5,7 @@
 
 #include "generator/console.h"
 #include "generator/list_reader.h"
+#include "generator/name_reading.h"
 #include "generator/page_writer.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -20,7 +21,7 @@ inline constexpr std::int64_t kMinimumListSize = 5;
 class Driver {
  public:
   Driver(platform::FileSystem& files, platform::Clock& clock, Console& console)
-      : files_(files), clock_(clock), console_(console) {}
+      : files_(files), clock_(clock), console_(console), names_(files) {}
 
   // Any failure leaves by raise_failure; the files it had open stay open for close_quietly.
   void run();
@@ -32,6 +33,7 @@ class Driver {
   platform::Clock& clock_;
   Console& console_;
   ListReader list_;
+  NameReading names_;
   PageWriter page_;
 };
 

@@ -171,6 +171,7 @@ void ListReader::open(platform::FileSystem& files) {
 
 void ListReader::open(platform::File& file) {
   file_ = &file;
+  decoding_.reset();
   valid_ = next_ = 0;
   end_seen_ = false;
   raw_size_ = kept_begin_ = kept_end_ = 0;
@@ -189,13 +190,12 @@ std::int64_t ListReader::size() {
 unsigned ListReader::refill_and_take(Step step) {
   if (end_seen_) return kEndOfData;
   move_kept();
-  const platform::IoResult got = file_->read(buffer_);
-  if (!got.ok()) raise_file_failure(FileCall::kRead, got.error, step);
-  if (got.value == 0) {
+  const std::size_t got = decoding_.fill(*file_, buffer_, step);
+  if (got == 0) {
     end_seen_ = true;
     return kEndOfData;
   }
-  valid_ = static_cast<std::size_t>(got.value);
+  valid_ = got;
   next_ = 0;
   return take(step);
 }

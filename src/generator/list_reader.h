@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "failure/failure.h"
+#include "generator/list_decoding.h"
 #include "platform/file.h"
 
 namespace pixpage {
@@ -14,7 +15,7 @@ namespace pixpage {
 class ListReader {
  public:
   static constexpr std::string_view kFileName = "giffar.txt";
-  static constexpr std::size_t kBlockSize = 512;
+  static constexpr std::size_t kBlockSize = ListDecoding::kBlockSize;
   static constexpr std::size_t kMaxRawName = 32766;
   // What the reader takes where the data ends, after the 256 byte values.
   static constexpr unsigned kEndOfData = 256;
@@ -73,7 +74,9 @@ class ListReader {
   static constexpr unsigned char kEndOfFileMark = 0x1A;
 
   platform::File* file_ = nullptr;  // open until close or close_quietly
-  std::array<char, kBlockSize> buffer_{};
+  // The file's blocks as the walk reads them: as they are, or as UTF-8 where the list is UTF-16.
+  ListDecoding decoding_;
+  std::array<char, ListDecoding::kMostBytes> buffer_{};
   std::size_t valid_ = 0;
   std::size_t next_ = 0;
   bool end_seen_ = false;

@@ -6,11 +6,14 @@
 #include <type_traits>
 
 #include "generator/byte_scan.h"
+#include "generator/utf8.h"
 
 // What each byte of a name becomes in a block, one table for each place the name stands in:
-// the attribute values and the link text. A name is written into the block in one pass over
-// it: the runs of bytes that stay as they are copied at once, every other byte (or, in the
-// link text, UTF-8 sequence) as its piece, each step checked against the largest block.
+// the attribute values (and in them the path after a drive, where the system has drives) and
+// the link text. What depends on a byte's place in the name (the blanks at either end, a //
+// or a drive at the start) is settled before the tables. A name is written into the block in one
+// pass over it: the runs of bytes that stay as they are copied at once, every other byte (or, in
+// the link text, UTF-8 sequence) as its piece, each step checked against the largest block.
 
 namespace pixpage {
 namespace {
@@ -89,27 +92,39 @@ constexpr bool stops_at_every_change(const Pieces& pieces) {
 
 // In an attribute value a name is a relative URL inside double quotes: control bytes and bytes
 // from 0x80 up are no part of a URL, " would end the value, # and ? start a fragment or a
-// query, % an escape, : a scheme, and \ is read as /. They become %XX; & becomes its entity.
+// query, % an escape, : a scheme, \ is read as /, and | after a letter is a drive to Firefox.
+// They become %XX; & becomes its entity. After the drive of a full Windows path, where the
+// path is the file's own, its \ are the / of the URL.
+constexpr Pieces attribute_pieces(bool after_drive) {
+  Pieces pieces{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const char escape[] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    const bool escaped = byte < 0x20 || byte >= 0x7F ||
+                         std::string_view{"\"#%:?\\|"}.find(c) != std::string_view::npos;
+    pieces.set(byte, c == '&'                   ? "&amp;"
+                     : c == '\\' && after_drive ? "/"
+                     : escaped                  ? std::string_view{escape, 3}
+                                                : std::string_view{&c, 1});
+  }
+  return pieces;
+}
+// With $ ; < = > } ~ besides, which are rare in names: | is found with the control bytes and
+// those from 0x80 up, as one range from | on through 0xFF to 0x1F, at no cost of its own.
+using AttributeStops = ByteRanges<AlsoIn::kNone, ByteRange{'|', 0x1F}, ByteRange{'"', '&'},
+                                  ByteRange{':', '?'}, ByteRange{'\\', '\\'}>;
 struct AttributeValue {
-  static constexpr Pieces pieces = [] {
-    Pieces pieces{};
-    for (std::size_t byte = 0; byte < 256; ++byte) {
-      const char c = static_cast<char>(byte);
-      const char escape[] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-      const bool escaped = byte < 0x20 || byte >= 0x7F ||
-                           std::string_view{"\"#%:?\\"}.find(c) != std::string_view::npos;
-      pieces.set(byte, c == '&'  ? "&amp;"
-                       : escaped ? std::string_view{escape, 3}
-                                 : std::string_view{&c, 1});
-    }
-    return pieces;
-  }();
-  // With $ ; < = > besides, which are rare in names.
-  using Stops = ByteRanges<AlsoIn::kControlAndHigh, ByteRange{'"', '&'}, ByteRange{':', '?'},
-                           ByteRange{'\\', '\\'}>;
+  static constexpr Pieces pieces = attribute_pieces(false);
+  using Stops = AttributeStops;
   static constexpr bool kReadsUtf8 = false;
 };
 static_assert(stops_at_every_change<AttributeValue::Stops>(AttributeValue::pieces));
+struct PathAfterDrive {
+  static constexpr Pieces pieces = attribute_pieces(true);
+  using Stops = AttributeStops;
+  static constexpr bool kReadsUtf8 = false;
+};
+static_assert(stops_at_every_change<PathAfterDrive::Stops>(PathAfterDrive::pieces));
 
 // Bytes 0x80 to 0x9F as the windows-1252 decoder of the WHATWG Encoding Standard reads them;
 // the five it leaves undefined stand for themselves. From 0xA0 up each byte is its own code.
@@ -146,55 +161,7 @@ struct LinkText {
 };
 static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces));
 // So a run that stays as it is in the attribute value stays in the link text too.
-static_assert(stops_at_every_change<AttributeValue::Stops>(LinkText::pieces));
-
-// The well-formed UTF-8 sequences (shortest form, no surrogate, at most U+10FFFF) by their first
-// byte: how many bytes they take, the range of their second byte, and the bits of the third and
-// fourth that make them continuation bytes (0x80 to 0xBF) where they belong to it. No sequence
-// starts with a byte of length 0.
-struct Lead {
-  unsigned char length;
-  unsigned char low;
-  unsigned char span;  // the second byte is from low to low + span
-  std::uint16_t later;
-};
-constexpr std::array<Lead, 256> kLeads = [] {
-  std::array<Lead, 256> leads{};
-  for (std::size_t byte = 0xC2; byte <= 0xF4; ++byte) {
-    const int length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    leads[byte] = {static_cast<unsigned char>(length), 0x80, 0x3F,
-                   static_cast<std::uint16_t>(length == 2   ? 0
-                                              : length == 3 ? 0x00C0
-                                                            : 0xC0C0)};
-  }
-  leads[0xE0] = {3, 0xA0, 0x1F, 0x00C0};  // no shorter forms
-  leads[0xED] = {3, 0x80, 0x1F, 0x00C0};  // no surrogates
-  leads[0xF0] = {4, 0x90, 0x2F, 0xC0C0};  // no shorter forms
-  leads[0xF4] = {4, 0x80, 0x0F, 0xC0C0};  // nothing above U+10FFFF
-  return leads;
-}();
-
-struct Character {
-  std::uint32_t code;
-  std::size_t length;  // bytes of the name it takes; 0 when no sequence starts here
-};
-
-// The sequence that starts at `from`, if one does. The bytes after the first are judged all at
-// once rather than with a branch each: in a name of bytes from 0x80 up there may be no pattern
-// in them for the processor to learn.
-Character character_at(const char* from, const char* end) {
-  const unsigned first = byte_of(from[0]);
-  const Lead& lead = kLeads[first];
-  const auto left = static_cast<std::size_t>(end - from);
-  const unsigned second = left > 1 ? byte_of(from[1]) : 0;
-  const unsigned third = left > 2 ? byte_of(from[2]) : 0;
-  const unsigned fourth = left > 3 ? byte_of(from[3]) : 0;
-  const bool well_formed = (lead.length - 1u < left) & (second - lead.low <= lead.span) &
-                           ((((third | fourth << 8) ^ 0x8080u) & lead.later) == 0);
-  const std::uint32_t bits = (first & (0x7Fu >> lead.length)) << 18 | (second & 0x3Fu) << 12 |
-                             (third & 0x3Fu) << 6 | (fourth & 0x3Fu);
-  return {bits >> (6 * (4 - lead.length)), well_formed ? lead.length : 0u};
-}
+static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces));
 
 // The block under construction. Every append is checked against the largest block, less the
 // room kept for the last piece, and appends nothing when it would pass it; the last piece then
@@ -249,6 +216,13 @@ class Block {
     return true;
   }
 
+  bool append_repeated(std::string_view piece, std::size_t count) {
+    for (; count != 0; --count) {
+      if (!append(piece)) return false;
+    }
+    return true;
+  }
+
   const char* end() const { return at_; }
   // The block, ended with its last piece.
   std::string_view finish() {
@@ -263,14 +237,19 @@ class Block {
   const std::string_view last_;
 };
 
-// A value that begins with // once the browser has skipped its blanks names another host.
-bool names_a_host(std::string_view name) {
-  if (name.empty() || (name[0] != ' ' && name[0] != '/')) return false;
-  const std::size_t start = name.find_first_not_of(' ');
-  return start != std::string_view::npos && name.size() - start >= 2 && name[start] == '/' &&
-         name[start + 1] == '/';
-}
+// A value that begins with // names another host; blanks in front are written %20, which no
+// browser skips.
 constexpr std::string_view kLocalPrefix = "/.";
+// Browsers drop blanks at either end of a URL, but not this.
+constexpr std::string_view kEscapedSpace = "%20";
+
+// A full Windows path: a letter, a colon and a separator. As "/C:/..." a browser reads it as
+// that file.
+bool begins_with_drive(std::string_view name) {
+  if (name.size() < 3 || name[1] != ':' || (name[2] != '\\' && name[2] != '/')) return false;
+  return static_cast<unsigned char>((byte_of(name[0]) | 0x20) - 'a') < 26;
+}
+constexpr std::string_view kDrivePrefix = "/";
 
 constexpr std::string_view kImage = "<IMG SRC=\"";
 constexpr std::string_view kLink = "\"><BR><A HREF=\"";
@@ -280,22 +259,47 @@ constexpr std::string_view kEnd = "</A><P>";
 
 }  // namespace
 
-std::string_view build_entry_block(BlockBuffer& out, std::string_view name) {
+std::string_view build_entry_block(BlockBuffer& out, std::string_view name, Drives drives) {
+  // The blanks at either end, and the name between them. Views are cut by hand here, where
+  // the bounds are known, rather than by substr, which checks them again.
+  std::size_t lead = 0;
+  std::size_t end = name.size();
+  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
+    while (lead < end && name[lead] == ' ') ++lead;
+    while (end > lead && name[end - 1] == ' ') --end;
+  }
+  const std::string_view core{name.data() + lead, end - lead};
   // Up to the first byte that the attribute value changes, the name stays as it is in both
   // places; from there each place encodes it.
-  const std::size_t plain = AttributeValue::Stops::find(name.data(), name.size());
-  const std::string_view head = name.substr(0, plain);
-  const std::string_view rest = name.substr(plain);
+  const std::size_t plain = AttributeValue::Stops::find(core.data(), core.size());
+  const std::string_view rest{core.data() + plain, core.size() - plain};
   Block block(out, kEnd);
   block.append(kImage);
   const char* const value = block.end();
-  if (names_a_host(name)) block.append(kLocalPrefix);
-  if (!block.append(head) || !block.append_encoded<AttributeValue>(rest)) return {};
-  // The name stands three times as the same value: encoded once and copied.
+  if (lead != 0 && !block.append_repeated(kEscapedSpace, lead)) return {};
+  if (drives == Drives::kFullPaths && lead == 0 && begins_with_drive(core)) {
+    if (!block.append(kDrivePrefix, core.substr(0, 2)) ||
+        !block.append_encoded<PathAfterDrive>(core.substr(2))) {
+      return {};
+    }
+  } else {
+    if (lead == 0 && core.starts_with("//")) block.append(kLocalPrefix);
+    if (!block.append(std::string_view{core.data(), plain}) ||
+        !block.append_encoded<AttributeValue>(rest)) {
+      return {};
+    }
+  }
+  if (end != name.size() && !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
+  // The name stands three times as the same value: encoded once and copied. The link text
+  // begins with the blanks and the plain head as they stand.
   const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
-  const bool fits = block.append(kLink, url, kLinkSource, url, kText, head) &&
-                    block.append_encoded<LinkText>(rest);
-  return fits ? block.finish() : std::string_view{};
+  if (!block.append(kLink, url, kLinkSource, url, kText,
+                    std::string_view{name.data(), lead + plain}) ||
+      !block.append_encoded<LinkText>(rest) ||
+      (end != name.size() && !block.append(name.substr(end)))) {
+    return {};
+  }
+  return block.finish();
 }
 
 DateStamp format_date_stamp(const platform::Date& date) {

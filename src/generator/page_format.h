@@ -18,17 +18,22 @@ inline constexpr std::size_t kMaxBlockSize = 32767;
 inline constexpr std::size_t kBlockSlack = 16;
 using BlockBuffer = std::array<char, kMaxBlockSize + kBlockSlack>;
 
+// Whether a name that begins with a drive (C:\ or C:/) is a full path, as it is on Windows.
+enum class Drives : bool { kNone, kFullPaths };
+
 // Builds the entry block of `name` in `out` and returns it, or returns an empty view (and
 // writes nothing) when the block would be longer than kMaxBlockSize.
 //
 // In the three attribute values the name is a relative URL inside double quotes: control
-// bytes, bytes above 0x7E and " # % : ? \ become %XX, & becomes &amp;, and a name that begins
-// with // (after any blanks, which a browser skips) gets /. in front, so that it stays a path
-// on this host. In the link text & < > become entities, every well-formed UTF-8 sequence
-// becomes the character reference of its code point and every other byte from 0x80 up that
-// of its windows-1252 character: the page is pure ASCII. A name of bytes that need none of
-// this gives a block of 4n + 41 bytes.
-std::string_view build_entry_block(BlockBuffer& out, std::string_view name);
+// bytes, bytes above 0x7E and " # % : ? \ | become %XX, & becomes &amp;, the spaces before its
+// first other byte and after its last become %20 (a browser drops them), and a name that
+// begins with // gets /. in front, so that it stays a path on this host. With kFullPaths a
+// name that begins with a drive is written /C:/..., its \ as /. In the link text & < > become
+// entities, every well-formed UTF-8 sequence becomes the character reference of its code point
+// and every other byte from 0x80 up that of its windows-1252 character: the page is pure
+// ASCII. A name of bytes that need none of this gives a block of 4n + 41 bytes.
+std::string_view build_entry_block(BlockBuffer& out, std::string_view name,
+                                   Drives drives = Drives::kNone);
 
 // "MM-DD-YYYY": the month, the day, and the year as its century followed by the two digits of
 // the year within it. So it is ten bytes up to the year 9999 and takes all the digits of a

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/plain_page.h"
 
 namespace pixpage {
 namespace {
 
 using namespace std::string_literals;
 
-std::string entry_block(std::string_view name) {
+std::string entry_block(std::string_view name, Drives drives = Drives::kNone) {
   static BlockBuffer buffer;
-  return std::string{build_entry_block(buffer, name)};
+  return std::string{build_entry_block(buffer, name, drives)};
 }
 
 // The block as the four places of the name make it up.
@@ -37,13 +40,15 @@ TEST(PageFormat, EntryBlockOfAPlainName) {
   EXPECT_EQ(entry_block("").size(), 41u);
 }
 
-// Every byte that needs no encoding in either place is copied as it is: 4n + 41 bytes.
+// Every byte that needs no encoding in either place is copied as it is: 4n + 41 bytes. A space
+// is one of them between other bytes.
 TEST(PageFormat, BytesThatNeedNoEncodingAreCopied) {
   std::string name;
-  for (int byte = 0x20; byte <= 0x7E; ++byte) {
-    if (std::string_view{"\"#%:?\\&<>"}.find(static_cast<char>(byte)) == std::string_view::npos)
+  for (int byte = 0x21; byte <= 0x7E; ++byte) {
+    if (std::string_view{"\"#%:?\\|&<>"}.find(static_cast<char>(byte)) == std::string_view::npos)
       name.push_back(static_cast<char>(byte));
   }
+  name.insert(10, " ");
   const std::string block = entry_block(name);
   EXPECT_EQ(block.size(), 4 * name.size() + 41);
   EXPECT_EQ(block, block_of(name, name));
@@ -69,10 +74,20 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
       {"a\\b.gif", "a%5Cb.gif", "a\\b.gif"},
       {"<b>.gif", "<b>.gif", "&lt;b&gt;.gif"},
       {"it's.gif", "it's.gif", "it's.gif"},
-      {";|^`{}~!$()*+,=@[].gif", ";|^`{}~!$()*+,=@[].gif", ";|^`{}~!$()*+,=@[].gif"},
+      {";^`{}~!$()*+,=@[].gif", ";^`{}~!$()*+,=@[].gif", ";^`{}~!$()*+,=@[].gif"},
+      // Firefox reads a letter and | as a drive.
+      {"x|y.gif", "x%7Cy.gif", "x|y.gif"},
+      {"|", "%7C", "|"},
       {"a\tb.gif", "a%09b.gif", "a\tb.gif"},
       {"a\r\nb.gif", "a%0D%0Ab.gif", "a\r\nb.gif"},
-      {"\0\x01\x1F "s, "%00%01%1F "s, "\0\x01\x1F "s},
+      {"\0\x01\x1F "s, "%00%01%1F%20"s, "\0\x01\x1F "s},
+      // Browsers drop blanks at either end of a URL; those inside stay.
+      {" lead.gif", "%20lead.gif", " lead.gif"},
+      {"trail.gif ", "trail.gif%20", "trail.gif "},
+      {"  both  .gif  ", "%20%20both  .gif%20%20", "  both  .gif  "},
+      {"   ", "%20%20%20", "   "},
+      {" &\xC3\xA9 ", "%20&amp;%C3%A9%20", " &amp;&#xE9; "},
+      {"\t a \t", "%09 a %09", "\t a \t"},
       {"\x7F", "%7F", "\x7F"},
       {"&<>\"#", "&amp;<>%22%23", "&amp;&lt;&gt;\"#"},
       {"$;=x&.gif", "$;=x&amp;.gif", "$;=x&amp;.gif"},  // bytes beside the special ones first
@@ -112,11 +127,12 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
       // A name that a browser would read as another host stays a path on this one.
       {"//evil.example/x.gif", "/.//evil.example/x.gif", "//evil.example/x.gif"},
       {"//", "/.//", "//"},
-      {"  //evil.example/x.gif", "/.  //evil.example/x.gif", "  //evil.example/x.gif"},
+      {"  //evil.example/x.gif", "%20%20//evil.example/x.gif", "  //evil.example/x.gif"},
+      {"//x ", "/.//x%20", "//x "},
       {"//a&b", "/.//a&amp;b", "//a&amp;b"},
       {"/x.gif", "/x.gif", "/x.gif"},
       {"sub//x.gif", "sub//x.gif", "sub//x.gif"},
-      {" /x//y", " /x//y", " /x//y"},
+      {" /x//y", "%20/x//y", " /x//y"},
       {"\\\\host\\x.gif", "%5C%5Chost%5Cx.gif", "\\\\host\\x.gif"},
       {"\t//x", "%09//x", "\t//x"},
   };
@@ -124,6 +140,30 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
     SCOPED_TRACE(::testing::PrintToString(c.name));
     EXPECT_EQ(entry_block(c.name), block_of(c.attribute, c.text));
   }
+}
+
+// A full Windows path, where the system has drives, is the URL of its file: /C:/pics/a.gif.
+TEST(PageFormat, FullPathsOfADriveWhereTheSystemHasThem) {
+  const std::vector<EncodingCase> cases = {
+      {"C:\\pics\\a.gif", "/C:/pics/a.gif", "C:\\pics\\a.gif"},
+      {"z:/pics/a.gif", "/z:/pics/a.gif", "z:/pics/a.gif"},
+      {"D:\\my pics\\\xC3\xA4 #1.gif ", "/D:/my pics/%C3%A4 %231.gif%20",
+       "D:\\my pics\\&#xE4; #1.gif "},
+      {"C:\\a:b|c?&.gif", "/C:/a%3Ab%7Cc%3F&amp;.gif", "C:\\a:b|c?&amp;.gif"},
+      {"C:\\", "/C:/", "C:\\"},
+      // No full path: relative to a drive's folder, no letter, blanks in front, a share.
+      {"C:a.gif", "C%3Aa.gif", "C:a.gif"},
+      {"1:\\a.gif", "1%3A%5Ca.gif", "1:\\a.gif"},
+      {"@:\\a.gif", "@%3A%5Ca.gif", "@:\\a.gif"},
+      {" C:\\a.gif", "%20C%3A%5Ca.gif", " C:\\a.gif"},
+      {"\\\\host\\x.gif", "%5C%5Chost%5Cx.gif", "\\\\host\\x.gif"},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.name));
+    EXPECT_EQ(entry_block(c.name, Drives::kFullPaths), block_of(c.attribute, c.text));
+  }
+  // Where file names are bytes, a drive is only bytes.
+  EXPECT_EQ(entry_block("C:\\pics\\a.gif"), block_of("C%3A%5Cpics%5Ca.gif", "C:\\pics\\a.gif"));
 }
 
 // Bytes that need encoding far into a long name, past runs copied whole, are found all the same.
@@ -147,6 +187,38 @@ TEST(PageFormat, EveryBlockIsAscii) {
       for (char c : block) {
         ASSERT_LT(static_cast<unsigned char>(c), 0x80) << ::testing::PrintToString(name);
       }
+    }
+  }
+}
+
+// The tables give what the rules give byte by byte (support/plain_page.h), for names drawn
+// from a fixed seed out of the bytes that the rules treat apart, with and without drives.
+TEST(PageFormat, BlocksAreThoseOfThePlainEncoder) {
+  static constexpr char kBytes[] = {' ',    ' ',    '/',    '/',    '\\',   ':',    '|',    '"',
+                                    '#',    '%',    '&',    '<',    '>',    '?',    'C',    'a',
+                                    '.',    '\xC3', '\xA9', '\xE6', '\x97', '\xF0', '\x9F', '\x80',
+                                    '\xFF', '\0',   '\t',   '\r',   '\x1F', '\x7F', ';',    '['};
+  std::uint32_t state = 0x2545F491u;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  BlockBuffer buffer;
+  for (int round = 0; round < 40000; ++round) {
+    // Mostly short names; now and then one near the largest block.
+    const std::size_t length = round % 500 == 0 ? 8150 + next() % 60 : next() % 24;
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::uint32_t draw = next();
+      name += draw % 8 == 0 ? static_cast<char>(draw >> 8) : kBytes[(draw >> 3) % sizeof kBytes];
+    }
+    for (const Drives drives : {Drives::kNone, Drives::kFullPaths}) {
+      const std::string plain = testing::plain_entry_block(name, drives);
+      const std::string_view block = build_entry_block(buffer, name, drives);
+      ASSERT_EQ(block, plain.size() <= kMaxBlockSize ? plain : "")
+          << ::testing::PrintToString(name) << (drives == Drives::kFullPaths ? " drives" : "");
     }
   }
 }

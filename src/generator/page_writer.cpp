@@ -83,6 +83,7 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep,
   }
   file_ = opened.file;
   position_ = 1;
+  drives_ = files.has_drives() ? Drives::kFullPaths : Drives::kNone;
   // A page just created is empty and new; one that can only be read is never changed.
   if (!created && writable) {
     if (keep != nullptr && may_be_the_list(*file_, *keep, keep_length, Step::kOpenPage)) {
@@ -117,7 +118,7 @@ void PageWriter::raise_write_failure(const platform::IoResult& wrote, Step step)
 }
 
 void PageWriter::write_entry(std::string_view name) {
-  const std::string_view block = build_entry_block(block_, name);
+  const std::string_view block = build_entry_block(block_, name, drives_);
   if (block.empty()) raise_failure(error::kIllegalFunctionCall, Step::kWriteEntry);
   write_block(block, Step::kWriteEntry);
 }

@@ -42,6 +42,8 @@ class PageWriter {
 
   platform::File* file_ = nullptr;  // open until close or close_quietly
   std::int64_t position_ = 1;
+  // Whether the system's full paths begin with a drive, which the page writes as such.
+  Drives drives_ = Drives::kNone;
   // Each block is built here and written from here; it holds nothing from one block to the next.
   BlockBuffer block_;
 };

@@ -49,6 +49,15 @@ struct OpenResult {
   int error = 0;
 };
 
+// The code pages of Windows in which a tool may have written a name that is not UTF-8: the
+// console's output code page (0 where there is no console), the OEM code page (what a console
+// starts in) and the ANSI code page. All 0 where file names are bytes.
+struct CodePages {
+  unsigned console_output = 0;
+  unsigned oem = 0;
+  unsigned ansi = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -63,6 +72,22 @@ class FileSystem {
   // Whether a file opened here so far is the very file that standard output writes into: a
   // file with bytes of its own (not a terminal, pipe or device), which that writing would change.
   virtual bool opened_standard_output() const = 0;
+
+  // How a list written on this system may name its files other than by their bytes. A system
+  // whose file names are bytes, as POSIX's are, keeps what follows as it stands here.
+  //
+  // Whether a name that begins with a letter, a colon and a separator is a full path.
+  virtual bool has_drives() const { return false; }
+  virtual CodePages code_pages() const { return {}; }
+  // `bytes` read in `code_page` and written in UTF-8 into `out`; empty where a byte is no
+  // character of the code page or the UTF-8 does not fit.
+  virtual std::string_view to_utf8(unsigned /*code_page*/, std::string_view /*bytes*/,
+                                   std::span<char> /*out*/) const {
+    return {};
+  }
+  // Whether `name`, in UTF-8, is an existing file or folder of the current directory: one query
+  // of its attributes, which opens nothing.
+  virtual bool names_a_file(std::string_view /*name*/) { return false; }
 };
 
 // The real file system, relative paths resolved against the current directory.

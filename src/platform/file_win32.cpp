@@ -154,6 +154,10 @@ class Win32File final : public File {
 
 class Win32FileSystem final : public FileSystem {
  public:
+  // The most UTF-16 units of a name that a reading is asked of: more than a path component
+  // holds.
+  static constexpr int kMostUnits = 1024;
+
   OpenResult open(std::string_view path, Access access) override {
     switch (access) {
       case Access::kReadOnly:
@@ -171,6 +175,36 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool opened_standard_output() const override { return opened_standard_output_; }
+
+  bool has_drives() const override { return true; }
+
+  CodePages code_pages() const override {
+    return {::GetConsoleOutputCP(), ::GetOEMCP(), ::GetACP()};
+  }
+
+  // Through UTF-16, which both conversions know. A byte that is no character of the code page
+  // makes the reading fail, rather than become a default character that names no file.
+  std::string_view to_utf8(unsigned code_page, std::string_view bytes,
+                           std::span<char> out) const override {
+    wchar_t wide[kMostUnits];
+    if (bytes.empty() || bytes.size() > std::size_t{kMostUnits}) return {};
+    const int units = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(),
+                                            static_cast<int>(bytes.size()), wide, kMostUnits);
+    if (units <= 0) return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, units, out.data(),
+                                           static_cast<int>(out.size()), nullptr, nullptr);
+    return size > 0 ? std::string_view{out.data(), static_cast<std::size_t>(size)}
+                    : std::string_view{};
+  }
+
+  bool names_a_file(std::string_view name) override {
+    wchar_t wide[kMostUnits + 1];
+    const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(),
+                                            static_cast<int>(name.size()), wide, kMostUnits);
+    if (name.empty() || units <= 0) return false;
+    wide[units] = L'\0';
+    return ::GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+  }
 
   int check_current_directory() override {
     char buffer[MAX_PATH + 1];

@@ -4,20 +4,29 @@ import { accessSync, constants } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import { chromium } from 'playwright-core';
 
+// The first of `paths` that may be run, or undefined.
+export function firstRunnable(paths) {
+  return paths.find((path) => {
+    try {
+      accessSync(path, constants.X_OK);
+      return true;
+    } catch {
+      return false; // not here; keep looking
+    }
+  });
+}
+
+// The program `name` as PATH finds it, or null.
+export function onPath(name) {
+  const dirs = (process.env.PATH ?? '').split(delimiter);
+  return firstRunnable(dirs.map((dir) => join(dir || '.', name))) ?? null;
+}
+
 // Chromium is the one installed on the system: CHROMIUM names it, else it is looked up on PATH.
 export function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = join(dir || '.', name);
-      try {
-        accessSync(candidate, constants.X_OK);
-        return candidate;
-      } catch {
-        // not here; keep looking
-      }
-    }
-  }
+  const found = onPath('chromium') ?? onPath('chromium-browser');
+  if (found) return found;
   throw new Error('chromium not found on PATH (install it, or set CHROMIUM to its path)');
 }
 

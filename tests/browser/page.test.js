@@ -1,7 +1,7 @@
-// Runs pixpage on GIF files with awkward names, opens the page it wrote in headless Chromium
-// over file:// and checks what a user would see: every image shown, every link reaching its
-// file on this host, the names readable whatever character set the browser guesses, and the
-// footer.
+// Runs pixpage on GIF files with awkward names, opens the page it wrote over file:// in
+// headless Chromium, Firefox and WebKitGTK (those installed) and checks what a user would see:
+// every image shown, every link reaching its file on this host, the names readable whatever
+// character set the browser guesses, and the footer.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -18,7 +18,8 @@ import {
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { launchChromium } from './chromium.js';
+import { browsers } from './browsers.js';
+import { seePage } from './seen.js';
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pixpage = process.env.PIXPAGE_BINARY ?? join(repoRoot, 'build/pixpage');
@@ -55,6 +56,12 @@ const fixedNames = [
   ['caret^.gif', 'line'],
   ['tick`s.gif', 'line'],
   ['{braces}.gif', 'line'],
+  ['[brackets].gif', 'line'],
+  ['x|y.gif', 'line'],
+  ['%2e%2e.gif', 'line'],
+  [' lead.gif', 'quoted'],
+  ['trail.gif ', 'quoted'],
+  ['  both ends  .gif  ', 'quoted'],
   ['blåbär.gif', 'line'],
   [Buffer.concat([utf8('bl'), Buffer.from([0xe5]), utf8('.gif')]), 'line'],
   [Buffer.concat([Buffer.from([0xc9]), utf8('T'), Buffer.from([0xc9, 0x80]), utf8('.gif')]), 'line'],
@@ -63,6 +70,7 @@ const fixedNames = [
   ['café€.gif', 'line'],
   ['fish&amp;chips.gif', 'line'],
   ['a, b.gif', 'quoted'],
+  [' //far away.gif', 'quoted'],
   ['sub/in the folder.gif', 'line'],
 ];
 
@@ -113,6 +121,15 @@ function asShown(bytes) {
     i += length;
   }
   return text;
+}
+
+function isUtf8(bytes) {
+  try {
+    new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 // The list file: CR LF line ends, the names marked `comma` together on one line, and the
@@ -169,9 +186,9 @@ function pathBytes(fileUrl) {
 let dir;
 let names;
 let pageBytes;
-let browser;
-let seen;
 let datesAround;
+// What each browser shows, by its name; a browser that is not installed is skipped.
+const seen = {};
 
 before(async () => {
   for (const binary of [pixpage, gifgen]) {
@@ -179,6 +196,7 @@ before(async () => {
   }
   dir = realpathSync(mkdtempSync(join(tmpdir(), 'pixpage-browser-')));
   mkdirSync(join(dir, 'sub'));
+  mkdirSync(join(dir, ' '));
   names = [...fixedNames, [`/${dir}/${farName}`, 'line']].map(named);
   // The generator takes its file name as a string, which cannot carry a lone Latin-1 byte:
   // each image is written under a plain name and then renamed to its real one.
@@ -195,80 +213,78 @@ before(async () => {
   assert.equal(run.status, 0, `pixpage failed: ${run.stdout}${run.stderr}`);
   pageBytes = readFileSync(join(dir, 'mygifs.htm'));
 
-  browser = await launchChromium();
-  const page = await browser.newPage();
-  await page.goto(pathToFileURL(join(dir, 'mygifs.htm')).href, { waitUntil: 'load' });
-  seen = await page.evaluate(() => ({
-    images: [...document.images].map((img) => ({
-      complete: img.complete,
-      width: img.naturalWidth,
-      height: img.naturalHeight,
-    })),
-    links: [...document.querySelectorAll('a')].map((a) => ({
-      href: a.href,
-      src: a.hasAttribute('src') ? new URL(a.getAttribute('src'), document.baseURI).href : null,
-      hrefAttribute: a.getAttribute('href'),
-      text: a.textContent,
-    })),
-    footer: document.querySelector('font')?.textContent ?? null,
-  }));
-  await page.screenshot({ path: screenshotPath, fullPage: true });
+  const url = pathToFileURL(join(dir, 'mygifs.htm')).href;
+  for (const browser of browsers.filter((b) => !b.missing)) {
+    seen[browser.name] = await seePage(browser, url, screenshotPath);
+  }
   datesAround = [dateBefore, today()];
 });
 
-after(async () => {
-  await browser?.close();
+after(() => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-test('the page shows one image and one link per name, then the footer link', () => {
-  assert.equal(seen.images.length, names.length);
-  assert.equal(seen.links.length, names.length + 1);
-});
+for (const browser of browsers) {
+  const check = (what, body) =>
+    test(`${browser.name}: ${what}`, { skip: browser.missing ?? false }, () =>
+      body(seen[browser.name]),
+    );
 
-test('every image has loaded, each from its own file', () => {
-  const loaded = seen.images.map((img, i) => ({
-    name: show(names[i]?.name ?? []),
-    size: img.complete && img.width > 0 ? `${img.width}x${img.height}` : 'not loaded',
-  }));
-  assert.deepEqual(
-    loaded,
-    names.map(({ name, width, height }) => ({ name: show(name), size: `${width}x${height}` })),
-  );
-});
+  check('the page shows one image and one link per name, then the footer link', (page) => {
+    assert.equal(page.images.length, names.length);
+    assert.equal(page.links.length, names.length + 1);
+  });
 
-test('every link and its SRC reach the file of their name on this host', () => {
-  const reached = (url) => {
-    if (url === null || !url.startsWith('file:')) return `not a file: ${url}`;
-    if (new URL(url).host !== '') return `on another host: ${url}`;
-    const path = pathBytes(url);
-    if (!existsSync(path)) return `missing: ${show(path)}`;
-    return show(singleSlashes(path).subarray(dir.length + 1));
-  };
-  const links = seen.links
-    .slice(0, names.length)
-    .map((link) => ({ href: reached(link.href), src: reached(link.src) }));
-  const inDir = (name) => show(singleSlashes(fileOf(name)).subarray(dir.length + 1));
-  assert.deepEqual(
-    links,
-    names.map(({ name }) => ({ href: inDir(name), src: inDir(name) })),
-  );
-});
+  // WebKitGTK loads no image whose file name is not UTF-8, though its URL holds the name's
+  // bytes and the link reaches the file: there the page can do no better.
+  const loads = (name) => browser.name !== 'WebKitGTK' || isUtf8(name);
+  check('every image has loaded, each from its own file', (page) => {
+    const loaded = page.images.map((img, i) => ({
+      name: show(names[i]?.name ?? []),
+      size: img.complete && img.width > 0 ? `${img.width}x${img.height}` : 'not loaded',
+    }));
+    assert.deepEqual(
+      loaded,
+      names.map(({ name, width, height }) => ({
+        name: show(name),
+        size: loads(name) ? `${width}x${height}` : 'not loaded',
+      })),
+    );
+  });
 
-test('the link texts read as the names, in a page of ASCII only', () => {
-  const other = [...pageBytes].findIndex((byte) => byte >= 0x80);
-  assert.equal(other, -1, `byte 0x${pageBytes[other]?.toString(16)} at offset ${other}`);
-  assert.deepEqual(
-    seen.links.slice(0, names.length).map((link) => link.text),
-    names.map(({ name }) => asShown(name)),
-  );
-});
+  check('every link and its SRC reach the file of their name on this host', (page) => {
+    const reached = (url) => {
+      if (url === null || !url.startsWith('file:')) return `not a file: ${url}`;
+      if (new URL(url).host !== '') return `on another host: ${url}`;
+      const path = pathBytes(url);
+      if (!existsSync(path)) return `missing: ${show(path)}`;
+      return show(singleSlashes(path).subarray(dir.length + 1));
+    };
+    const links = page.links
+      .slice(0, names.length)
+      .map((link) => ({ href: reached(link.href), src: reached(link.src) }));
+    const inDir = (name) => show(singleSlashes(fileOf(name)).subarray(dir.length + 1));
+    assert.deepEqual(
+      links,
+      names.map(({ name }) => ({ href: inDir(name), src: inDir(name) })),
+    );
+  });
 
-test("the footer shows today's date and links to the home page", () => {
-  const footerLink = seen.links.at(-1);
-  assert.equal(footerLink.hrefAttribute, homePageUrl);
-  assert.equal(footerLink.text, ' PIXPAGE v 1.0');
-  const date = seen.footer?.slice(0, 10);
-  assert.ok(datesAround.includes(date), `footer date ${date}, today is ${datesAround[1]}`);
-  assert.equal(seen.footer, `${date} PIXPAGE v 1.0`);
-});
+  check('the link texts read as the names, in a page of ASCII only', (page) => {
+    const other = [...pageBytes].findIndex((byte) => byte >= 0x80);
+    assert.equal(other, -1, `byte 0x${pageBytes[other]?.toString(16)} at offset ${other}`);
+    assert.deepEqual(
+      page.links.slice(0, names.length).map((link) => link.text),
+      names.map(({ name }) => asShown(name)),
+    );
+  });
+
+  check("the footer shows today's date and links to the home page", (page) => {
+    const footerLink = page.links.at(-1);
+    assert.equal(footerLink.hrefAttribute, homePageUrl);
+    assert.equal(footerLink.text, ' PIXPAGE v 1.0');
+    const date = page.footer?.slice(0, 10);
+    assert.ok(datesAround.includes(date), `footer date ${date}, today is ${datesAround[1]}`);
+    assert.equal(page.footer, `${date} PIXPAGE v 1.0`);
+  });
+}

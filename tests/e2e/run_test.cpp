@@ -268,7 +268,10 @@ TEST_P(Run, NamesAreEncodedForTheBrowser) {
       {"why?.gif", "why%3F.gif", "why?.gif"},
       {"a:b.gif", "a%3Ab.gif", "a:b.gif"},
       {"a\\b.gif", "a%5Cb.gif", "a\\b.gif"},
-      {";|^`{}.gif", ";|^`{}.gif", ";|^`{}.gif"},
+      {";^`{}[].gif", ";^`{}[].gif", ";^`{}[].gif"},
+      {"x|y.gif", "x%7Cy.gif", "x|y.gif"},
+      {"\" lead.gif\"", "%20lead.gif", " lead.gif"},
+      {"\"trail.gif \"", "trail.gif%20", "trail.gif "},
       {"\xC3\xA5.gif", "%C3%A5.gif", "&#xE5;.gif"},
       {"\xE5.gif", "%E5.gif", "&#xE5;.gif"},
       {"\xC9T\xC9.GIF", "%C9T%C9.GIF", "&#xC9;T&#xC9;.GIF"},
@@ -280,7 +283,7 @@ TEST_P(Run, NamesAreEncodedForTheBrowser) {
       {"caf\xC3\xA9 \xE5\xE4\xF6.gif", "caf%C3%A9 %E5%E4%F6.gif",
        "caf&#xE9; &#xE5;&#xE4;&#xF6;.gif"},
       {"//evil.example/x.gif", "/.//evil.example/x.gif", "//evil.example/x.gif"},
-      {"\" //evil.example/x.gif\"", "/. //evil.example/x.gif", " //evil.example/x.gif"},
+      {"\" //evil.example/x.gif\"", "%20//evil.example/x.gif", " //evil.example/x.gif"},
       {"sub//x.gif", "sub//x.gif", "sub//x.gif"},
   };
   std::string list;
@@ -290,6 +293,93 @@ TEST_P(Run, NamesAreEncodedForTheBrowser) {
     entries += block(c.attribute, c.text);
   }
   expect_written(run(list), entries);
+}
+
+// The lists that the usual tools write, in a folder that holds älg.gif, båt.gif and sjö.gif. A
+// mark says how a list is written, on both systems; on Windows a name in a code page and a full
+// path name their files, where Linux keeps the bytes (its names are bytes).
+TEST_P(Run, ListsAsTheUsualToolsWriteThem) {
+  const bool windows = GetParam().windows;
+  for (const char* name : {"\xC3\xA4lg.gif", "b\xC3\xA5t.gif", "sj\xC3\xB6.gif"}) {
+    dir_.write(name, "GIF89a");
+  }
+  const std::string utf8 = block("%C3%A4lg.gif", "&#xE4;lg.gif") +
+                           block("b%C3%A5t.gif", "b&#xE5;t.gif") +
+                           block("sj%C3%B6.gif", "sj&#xF6;.gif");
+  struct ToolCase {
+    std::string how;
+    std::string list;
+    std::string linux_entries;
+    std::string windows_entries;
+  };
+  const std::vector<ToolCase> cases = {
+      {"dir /b in a Command Prompt (code page 850)", "\x84lg.gif\r\nb\x86t.gif\r\nsj\x94.gif\r\n",
+       block("%84lg.gif", "&#x201E;lg.gif") + block("b%86t.gif", "b&#x2020;t.gif") +
+           block("sj%94.gif", "sj&#x201D;.gif"),
+       utf8},
+      {"Windows PowerShell 5.1",
+       "\xFF\xFE\xE4\0l\0g\0.\0g\0i\0f\0\r\0\n\0b\0\xE5\0t\0.\0g\0i\0f\0\r\0\n\0"
+       "s\0j\0\xF6\0.\0g\0i\0f\0\r\0\n\0"s,
+       utf8, utf8},
+      {"UTF-16 big-endian",
+       "\xFE\xFF\0\xE4\0l\0g\0.\0g\0i\0f\0\r\0\n\0b\0\xE5\0t\0.\0g\0i\0f\0\r\0\n"
+       "\0s\0j\0\xF6\0.\0g\0i\0f\0\r\0\n"s,
+       utf8, utf8},
+      {"Notepad, UTF-8 with BOM",
+       "\xEF\xBB\xBF\xC3\xA4lg.gif\r\nb\xC3\xA5t.gif\r\nsj\xC3\xB6.gif\r\n", utf8, utf8},
+      {"Notepad, ANSI (windows-1252)", "\xE4lg.gif\r\nb\xE5t.gif\r\nsj\xF6.gif\r\n",
+       block("%E4lg.gif", "&#xE4;lg.gif") + block("b%E5t.gif", "b&#xE5;t.gif") +
+           block("sj%F6.gif", "sj&#xF6;.gif"),
+       utf8},
+      {"UTF-8", "\xC3\xA4lg.gif\r\nb\xC3\xA5t.gif\r\nsj\xC3\xB6.gif\r\n", utf8, utf8},
+      {"dir /s /b", "C:\\pics\\a.gif\r\nd:/my pics/b.gif\r\n",
+       block("C%3A%5Cpics%5Ca.gif", "C:\\pics\\a.gif") +
+           block("d%3A/my pics/b.gif", "d:/my pics/b.gif"),
+       block("/C:/pics/a.gif", "C:\\pics\\a.gif") + block("/d:/my pics/b.gif", "d:/my pics/b.gif")},
+      // A name in a code page that names no file stays as it was.
+      {"no such file", "\x84x.gif\r\n", block("%84x.gif", "&#x201E;x.gif"),
+       block("%84x.gif", "&#x201E;x.gif")},
+  };
+  for (const ToolCase& c : cases) {
+    SCOPED_TRACE(c.how);
+    expect_written(run(c.list), windows ? c.windows_entries : c.linux_entries);
+  }
+}
+
+// The list as Wine's own `dir /b` writes it, in the code page of its locale; Windows's writes
+// in the console's. The names come in the order of the folder.
+TEST_P(Run, ListOfDirInACommandPromptNamesEveryFile) {
+  if (!GetParam().windows) GTEST_SKIP() << "a Windows tool's list, for the Windows build";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"\xC3\xA4lg.gif", block("%C3%A4lg.gif", "&#xE4;lg.gif")},
+      {"b\xC3\xA5t.gif", block("b%C3%A5t.gif", "b&#xE5;t.gif")},
+      {"sj\xC3\xB6.gif", block("sj%C3%B6.gif", "sj&#xF6;.gif")},
+  };
+  for (const auto& [name, entry] : files) dir_.write(name, "GIF89a");
+  const RunResult dir = run_in(
+      dir_.path(), {windows_build()->wine.string(), "cmd", "/c", "dir /b *.gif > giffar.txt"});
+  ASSERT_EQ(dir.exit_status, 0) << dir.output;
+  const std::string list = dir_.read("giffar.txt");
+  const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  ASSERT_TRUE(std::any_of(list.begin(), list.end(), high)) << "the list is ASCII";
+  // Each line by the ASCII around its one letter of a code page, as its file's name has them
+  // around the two bytes of that letter's UTF-8.
+  std::string entries;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = list.find("\r\n", at);
+    const std::string line = list.substr(at, end - at);
+    for (const auto& [name, entry] : files) {
+      const auto letter = std::find_if(line.begin(), line.end(), high);
+      const std::string before{line.begin(), letter};
+      const std::string after{letter + (letter != line.end()), line.end()};
+      if (name.size() == before.size() + 2 + after.size() && name.starts_with(before) &&
+          name.ends_with(after)) {
+        entries += entry;
+      }
+    }
+    at = end + 2;
+  }
+  expect_written(run_here(), entries);
 }
 
 TEST_P(Run, ArgumentsAreIgnored) {
