@@ -10,17 +10,17 @@
 #include "generator/page_format.h"
 #include "support/expect_failure.h"
 #include "support/memory_file_system.h"
-#include "support/page_blocks.h"
+#include "support/plain_page.h"
 #include "support/system_codes.h"
 
 namespace pixpage {
 namespace {
 
 using testing::Call;
-using testing::entry_block;
 using testing::expect_failure;
-using testing::footer_block;
 using testing::MemoryFileSystem;
+using testing::plain_entry_block;
+using testing::plain_footer_block;
 
 constexpr platform::Date kDay{2001, 3, 5};
 
@@ -49,11 +49,11 @@ TEST(PageWriter, BlocksLandBackToBackFromTheFirstByte) {
   std::string expected;
   for (const std::string& name : names) {
     f.writer.write_entry(name);
-    expected += entry_block(name);
+    expected += plain_entry_block(name);
     EXPECT_EQ(f.writer.write_position(), static_cast<std::int64_t>(expected.size()) + 1);
   }
   f.writer.write_footer(kDay);
-  expected += footer_block(kDay);
+  expected += plain_footer_block(kDay);
   f.writer.close();
 
   EXPECT_EQ(f.page(), expected);
@@ -63,7 +63,7 @@ TEST(PageWriter, BlocksLandBackToBackFromTheFirstByte) {
   std::int64_t offset = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(writes[i].offset, offset);
-    EXPECT_EQ(writes[i].size, entry_block(names[i]).size());
+    EXPECT_EQ(writes[i].size, plain_entry_block(names[i]).size());
     offset += static_cast<std::int64_t>(writes[i].size);
   }
   EXPECT_EQ(writes.back().offset, offset);
@@ -78,7 +78,7 @@ TEST(PageWriter, MissingPageIsCreated) {
   f.writer.write_entry("A.GIF");
   f.writer.write_footer(kDay);
   f.writer.close();
-  EXPECT_EQ(f.page(), entry_block("A.GIF") + footer_block(kDay));
+  EXPECT_EQ(f.page(), plain_entry_block("A.GIF") + plain_footer_block(kDay));
   EXPECT_EQ(f.page().size(), 61 + 58 + kHomePageUrl.size());
 }
 
@@ -88,7 +88,7 @@ TEST(PageWriter, PageThatMayOnlyBeWrittenIsEmptiedAndWritten) {
   f.writer.open(f.fs);
   f.writer.write_entry("a.gif");
   f.writer.close();
-  EXPECT_EQ(f.page(), entry_block("a.gif"));
+  EXPECT_EQ(f.page(), plain_entry_block("a.gif"));
 }
 
 // A page that may be the list under another name (a second mount's view of its file shows its
@@ -167,9 +167,9 @@ TEST(PageWriter, DateWithoutAStampEndsTheRunBeforeTheFooter) {
     EXPECT_EQ(failure.code, error::kOverflow);
     EXPECT_EQ(failure.step, Step::kWriteFooter);
     EXPECT_EQ(f.writes().size(), 1u);
-    EXPECT_EQ(f.page(), entry_block("a.gif"));
+    EXPECT_EQ(f.page(), plain_entry_block("a.gif"));
     EXPECT_EQ(f.writer.write_position(),
-              static_cast<std::int64_t>(entry_block("a.gif").size()) + 1);
+              static_cast<std::int64_t>(plain_entry_block("a.gif").size()) + 1);
   }
 }
 
@@ -209,13 +209,13 @@ TEST(PageWriter, BlockOfMoreThan32767BytesIsNotWritten) {
     PageFixture f;
     f.writer.open(f.fs);
     f.writer.write_entry("first.gif");
-    const std::string first = entry_block("first.gif");
+    const std::string first = plain_entry_block("first.gif");
     if (c.block_size != 0) {
       ASSERT_LE(c.block_size, kMaxBlockSize);
       f.writer.write_entry(c.name);
       ASSERT_EQ(f.writes().size(), 2u);
       EXPECT_EQ(f.writes()[1].size, c.block_size);
-      EXPECT_EQ(f.page(), first + entry_block(c.name));
+      EXPECT_EQ(f.page(), first + plain_entry_block(c.name));
     } else {
       const Failure failure = expect_failure([&] { f.writer.write_entry(c.name); });
       EXPECT_EQ(failure.code, error::kIllegalFunctionCall);
@@ -240,7 +240,7 @@ TEST(PageWriter, FullDiskClosesThePageBeforeTheReport) {
     EXPECT_EQ(failure.code, error::kDiskFull);
     EXPECT_EQ(failure.step, Step::kWriteEntry);
     EXPECT_EQ(f.fs.open_files, 0);
-    EXPECT_EQ(f.page(), entry_block("a.gif"));
+    EXPECT_EQ(f.page(), plain_entry_block("a.gif"));
     // Closed once: the close after the report finds nothing left to close.
     f.writer.close_quietly();
     EXPECT_EQ(f.fs.calls_of(Call::kClose).size(), 1u);

@@ -10,7 +10,7 @@
 #include "fault/fault_env.h"
 #include "generator/page_format.h"
 #include "support/child_process.h"
-#include "support/page_blocks.h"
+#include "support/plain_page.h"
 #include "support/run_binary.h"
 
 namespace pixpage::testing {
@@ -44,7 +44,7 @@ TEST(Clock, DateFarFromTodayIsWrittenInFullOrReported) {
       {{"/usr/bin/env", library, "FAKETIME=+2200000000y"}, ""},
       {{"/usr/bin/env", library, "FAKETIME=-2100y"}, ""},
   };
-  const std::string entries = entry_block("a.gif") + entry_block("b.gif");
+  const std::string entries = plain_entry_block("a.gif") + plain_entry_block("b.gif");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clock.back());
     TempDir dir;

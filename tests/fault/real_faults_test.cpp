@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fault/fault_env.h"
-#include "support/page_blocks.h"
+#include "support/plain_page.h"
 #include "support/run_binary.h"
 
 namespace pixpage::testing {
@@ -29,7 +29,7 @@ const std::string kList = "a.gif\r\nb.gif\r\nc.gif\r\n";
 const std::string kOldPage = "the page of an earlier run";
 
 std::string block(std::string_view name) {
-  return entry_block(name);
+  return plain_entry_block(name);
 }
 
 std::string page_or_none(const fs::path& path) {
@@ -330,7 +330,8 @@ TEST(RealFaults, FailedFlushIsAReportWithEveryBlockOnThePage) {
   const auto strace = find_program("strace");
   if (!strace) GTEST_SKIP() << "strace is not installed";
   const std::string entries = block("a.gif") + block("b.gif") + block("c.gif");
-  const std::string footer = footer_block({2001, 3, 5});  // of any day: only its length counts
+  // Of any day: only its length counts.
+  const std::string footer = plain_footer_block({2001, 3, 5});
   struct Injection {
     std::string error;
     std::string text;
@@ -451,7 +452,8 @@ TEST(RealFaults, InterruptedCallsAndShortWritesCarryOn) {
   const auto strace = find_program("strace");
   if (!strace) GTEST_SKIP() << "strace is not installed";
   const std::string entries = block("a.gif") + block("b.gif") + block("c.gif");
-  const std::string footer = footer_block({2001, 3, 5});  // of any day: only its length counts
+  // Of any day: only its length counts.
+  const std::string footer = plain_footer_block({2001, 3, 5});
   constexpr std::size_t kStored = 10;  // of the second block, said to be stored but not written
   std::string with_hole = entries;
   with_hole.replace(block("a.gif").size(), kStored, kStored, '\0');
@@ -489,7 +491,8 @@ TEST(RealFaults, InterruptedCallsAndShortWritesCarryOn) {
 // the first open, and shown under real concurrency by pairs of runs started together.
 TEST(RealFaults, PageCreatedByAnotherRunMeanwhileIsOpened) {
   const std::string entries = block("a.gif") + block("b.gif") + block("c.gif");
-  const std::string footer = footer_block({2001, 3, 5});  // of any day: only its length counts
+  // Of any day: only its length counts.
+  const std::string footer = plain_footer_block({2001, 3, 5});
   const auto expect_page = [&](const std::string& page) {
     EXPECT_EQ(page.substr(0, entries.size()), entries);
     EXPECT_EQ(page.size(), entries.size() + footer.size());

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fault/fault_env.h"
-#include "support/page_blocks.h"
+#include "support/plain_page.h"
 #include "support/run_binary.h"
 
 namespace pixpage::testing {
@@ -22,8 +22,9 @@ TEST(StandardHandles, ClosedHandlesWithoutADevNullAreNotTakenByTheFiles) {
     GTEST_SKIP() << "needs root or a user namespace to hide /dev in a private mount: "
                  << private_mount_refusal();
   }
-  const std::string entries = entry_block("a.gif") + entry_block("b.gif");
-  const std::string footer = footer_block({2001, 3, 5});  // of any day: only its length counts
+  const std::string entries = plain_entry_block("a.gif") + plain_entry_block("b.gif");
+  // Of any day: only its length counts.
+  const std::string footer = plain_footer_block({2001, 3, 5});
   for (const std::string closed : {"0<&- 1>&-", "1>&-", "0<&- 1>&- 2>&-"}) {
     SCOPED_TRACE(closed);
     TempDir dir;

@@ -12,7 +12,7 @@
 
 #include "fault/fault_env.h"
 #include "support/child_process.h"
-#include "support/page_blocks.h"
+#include "support/plain_page.h"
 #include "support/run_binary.h"
 #include "support/wait_until.h"
 #include "support/windows_build.h"
@@ -158,9 +158,9 @@ TEST_P(WindowsRealFaults, FullDiskKeepsTheBlocksWrittenBefore) {
   EXPECT_EQ(result.exit_status, 61);
   const std::string page = read_file(dir.path() / "disk" / "mygifs.htm");
   std::string full;
-  for (const std::string& name : names) full += entry_block(name);
+  for (const std::string& name : names) full += plain_entry_block(name);
   // Every block before the failing one, and of that one what fitted.
-  EXPECT_GT(page.size(), entry_block(names[0]).size());
+  EXPECT_GT(page.size(), plain_entry_block(names[0]).size());
   EXPECT_LT(page.size(), full.size());
   EXPECT_EQ(page, full.substr(0, page.size()));
   EXPECT_EQ(read_file(dir.path() / "disk" / "giffar.txt"), list);
