@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "generator/console.h"
+#include "generator/console/console.h"
 #include "generator/driver.h"
 #include "memory_file.h"
 

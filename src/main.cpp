@@ -1,4 +1,4 @@
-#include "generator/screen_console.h"
+#include "generator/console/screen_console.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/keyboard.h"

@@ -2,8 +2,8 @@
 
 #include "failure/end_of_run.h"
 #include "failure/failure.h"
+#include "generator/console/redirected_console.h"
 #include "generator/driver.h"
-#include "generator/redirected_console.h"
 
 namespace pixpage {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "failure/function_ref.h"
-#include "generator/console.h"
+#include "function_ref.h"
+#include "generator/console/console.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/keyboard.h"

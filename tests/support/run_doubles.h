@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "failure/function_ref.h"
-#include "generator/console.h"
+#include "function_ref.h"
+#include "generator/console/console.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/system_settings.h"

@@ -1,4 +1,4 @@
-#include "generator/screen_model.h"
+#include "generator/console/screen_model.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "generator/console.h"
-#include "generator/screen_model.h"
+#include "generator/console/console.h"
+#include "generator/console/screen_model.h"
 #include "platform/terminal.h"
 
 namespace pixpage {
