@@ -15,7 +15,10 @@ class TakenByRun final : public RunResources {
   TakenByRun(const RunPlatform& platform, Console& console, Driver& driver)
       : platform_(platform), console_(console), driver_(driver) {}
 
-  void hold_console() override { console_.hold(); }
+  void hold_console() override {
+    console_.hold();
+    console_.show_own_colours();
+  }
   void close_quietly() override { driver_.close_quietly(); }
   void restore_input() override { platform_.screen.restore_input(); }
   void restore() override {

@@ -46,11 +46,11 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
       {true, {true, false}, "[switch]" + kClosing + "\r\n[restore][restore settings]", 0},
       {false,
        {true, true},
-       "[switch][hold]" + kNotFound + kPrompt + "[restore][restore settings][end 53]",
+       "[switch][hold][own colours]" + kNotFound + kPrompt + "[restore][restore settings][end 53]",
        53},
       {false,
        {false, true},
-       "[switch][hold]" + kNotFound + "[restore][restore settings][end 53]",
+       "[switch][hold][own colours]" + kNotFound + "[restore][restore settings][end 53]",
        53},
       {false, {true, false}, "[switch]" + kNotFound + "[restore][restore settings][end 53]", 53},
   };

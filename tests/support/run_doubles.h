@@ -29,9 +29,9 @@ class FixedClock final : public platform::Clock {
 };
 
 // Appends each line to `log` followed by "\n", each colour change as "[colour N]", the hold
-// before a report as "[hold]", each restore of the input as "[restore input]" and each restore
-// of the console as "[restore]", into a string the caller owns (and may have given room beforehand,
-// so that recording allocates nothing).
+// before a report as "[hold]", the own colours shown then as "[own colours]", each restore of the
+// input as "[restore input]" and each restore of the console as "[restore]", into a string the
+// caller owns (and may have given room beforehand, so that recording allocates nothing).
 class RecordingConsole final : public Console {
  public:
   explicit RecordingConsole(std::string& log) : log_(log) {}
@@ -45,6 +45,7 @@ class RecordingConsole final : public Console {
     log_ += ']';
   }
   void hold() override { log_ += "[hold]"; }
+  void show_own_colours() override { log_ += "[own colours]"; }
   void restore_input() override { log_ += "[restore input]"; }
   void restore() override { log_ += "[restore]"; }
 

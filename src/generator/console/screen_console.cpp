@@ -19,7 +19,6 @@ void ScreenConsole::claim() {
 }
 
 void ScreenConsole::adopt(const platform::ScreenStart& screen) {
-  if (model_ && model_->shows_colour()) model_left_colour_ = true;
   if (!screen.cursor) {
     model_.reset();
     return;
@@ -33,7 +32,7 @@ void ScreenConsole::write_line(std::string_view text) {
   if (model_) {
     model_->write_line(text, sink_);
   } else {
-    show_line_colour();
+    sink_.set_colour(colour_.foreground, colour_.background);
     sink_.put_line(text);
   }
   // The colour, the text and the terminal's own colours in one write: nothing another program
@@ -48,30 +47,15 @@ void ScreenConsole::set_colour(int foreground) {
   if (model_) model_->set_colour(foreground, sink_);
 }
 
-void ScreenConsole::hold() {
-  terminal_.hold();
-  show_own_colours();
-}
-
 void ScreenConsole::restore() {
   show_own_colours();
   terminal_.restore();
 }
 
+// The sink knows whether the terminal shows other colours than its own.
 void ScreenConsole::show_own_colours() {
-  if (model_left_colour_ || (model_ ? model_->shows_colour() : shown_colour_.has_value())) {
-    sink_.reset_colour();
-    shown_colour_.reset();
-    model_left_colour_ = false;
-    if (model_) model_->forget_shown_colour();
-  }
+  sink_.reset_colour();
   sink_.flush();
-}
-
-void ScreenConsole::show_line_colour() {
-  if (shown_colour_ == colour_) return;
-  sink_.set_colour(colour_.foreground, colour_.background);
-  shown_colour_ = colour_;
 }
 
 }  // namespace pixpage
