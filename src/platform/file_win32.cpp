@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "platform/file_storage.h"
+#include "platform/process.h"
 
 namespace pixpage::platform {
 namespace {
@@ -170,7 +171,9 @@ class Win32FileSystem final : public FileSystem {
     return open_with(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   }
 
-  bool opened_standard_output() const override { return opened_standard_output_; }
+  void write_standard_output(std::string_view bytes) override {
+    if (!opened_standard_output_) platform::write_standard_output(bytes);
+  }
 
   int check_current_directory() override {
     char buffer[MAX_PATH + 1];

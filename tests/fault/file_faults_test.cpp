@@ -250,6 +250,7 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           // Restored at the end of every run, good or failed.
           EXPECT_EQ(result.settings_switched, 1);
           EXPECT_EQ(result.settings_restored, 1);
+          EXPECT_EQ(result.process_prepared, 1);
           // Closed after the report, before the prompt waits.
           if (e.number != 0) {
             EXPECT_EQ(result.open_files_at_key_wait, 0);
