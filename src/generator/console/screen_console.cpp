@@ -10,15 +10,15 @@ ScreenGeometry geometry_of(const platform::TerminalSize& size) {
 void ScreenConsole::start() {
   if (started_) return;
   started_ = true;
-  adopt(terminal_.start());
+  take_screen(terminal_.start());
 }
 
-void ScreenConsole::claim() {
+void ScreenConsole::hold_screen() {
   start();
-  if (const std::optional<platform::ScreenStart> now = terminal_.recheck()) adopt(*now);
+  if (const std::optional<platform::ScreenStart> now = terminal_.recheck()) take_screen(*now);
 }
 
-void ScreenConsole::adopt(const platform::ScreenStart& screen) {
+void ScreenConsole::take_screen(const platform::ScreenStart& screen) {
   if (!screen.cursor) {
     model_.reset();
     return;
@@ -28,7 +28,7 @@ void ScreenConsole::adopt(const platform::ScreenStart& screen) {
 }
 
 void ScreenConsole::write_line(std::string_view text) {
-  claim();
+  hold_screen();
   if (model_) {
     model_->write_line(text, sink_);
   } else {
@@ -42,7 +42,7 @@ void ScreenConsole::write_line(std::string_view text) {
 
 // Nothing goes out yet: the colour is sent with the next line.
 void ScreenConsole::set_colour(int foreground) {
-  claim();
+  hold_screen();
   colour_.foreground = foreground;
   if (model_) model_->set_colour(foreground, sink_);
 }

@@ -51,8 +51,9 @@ class ScreenConsole final : public Console {
  private:
   // Holds the terminal and takes the screen as it is now, when it is no longer what the model
   // was made for.
-  void claim();
-  void adopt(const platform::ScreenStart& screen);
+  void hold_screen();
+  // A model of `screen` as the terminal told it; none while nobody knows where the cursor is.
+  void take_screen(const platform::ScreenStart& screen);
 
   platform::Terminal& terminal_;
   platform::ScreenSink& sink_ = terminal_.sink();
