@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "generator/console.h"
+#include "generator/console/console.h"
 #include "generator/driver.h"
 #include "memory_file.h"
 
@@ -73,7 +73,7 @@ class RecordingFileSystem final : public platform::FileSystem {
   }
   platform::OpenResult create(std::string_view) override { return {&page_, 0}; }
   int check_current_directory() override { return 0; }
-  bool opened_standard_output() const override { return false; }
+  void write_standard_output(std::string_view) override {}
 
  private:
   RecordingList list_;

@@ -172,7 +172,7 @@ class RecordingFileSystem final : public platform::FileSystem {
     broken("the page was created although it exists");
   }
   int check_current_directory() override { return 0; }
-  bool opened_standard_output() const override { return false; }
+  void write_standard_output(std::string_view) override {}
   bool has_drives() const override { return drives; }
 
   bool drives = false;  // as on Windows

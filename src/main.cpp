@@ -1,4 +1,4 @@
-#include "generator/screen_console.h"
+#include "generator/console/screen_console.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/keyboard.h"
@@ -11,9 +11,7 @@ int main() {
   using namespace pixpage;
   // Touches the terminal from the start of the run on.
   ScreenConsole screen(platform::system_terminal());
-  const auto output = [](std::string_view bytes) { platform::write_standard_output(bytes); };
-  const auto end_process = [](int status) { platform::end_process(status); };
   return run_program({platform::system_file_system(), platform::system_clock(),
                       platform::detect_console_flags(), screen, platform::terminal_keyboard(),
-                      output, end_process, platform::system_settings()});
+                      platform::system_process(), platform::system_settings()});
 }

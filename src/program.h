@@ -2,10 +2,7 @@
 // passes the real one, the in-process tests their doubles.
 #pragma once
 
-#include <string_view>
-
-#include "failure/function_ref.h"
-#include "generator/console.h"
+#include "generator/console/console.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/keyboard.h"
@@ -14,8 +11,11 @@
 
 namespace pixpage {
 
-// The system as a run sees it.
+// The system as a run sees it: every call the run makes to the system goes through one of these
+// (the signal handlers of the terminal session aside, which the system calls).
 struct RunPlatform {
+  // The list, the page, and standard output: the report, the return prompt, and message lines
+  // when it is not the console.
   platform::FileSystem& files;
   platform::Clock& clock;
   platform::ConsoleFlags flags;
@@ -24,11 +24,8 @@ struct RunPlatform {
   Console& screen;
   // The key wait of the return prompt.
   platform::Keyboard& keyboard;
-  // Standard output: the report, the return prompt, and message lines when it is not the
-  // console. Bytes it cannot write are lost without further effect.
-  FunctionRef<void(std::string_view)> output;
-  // Ends the process with a status; does not return.
-  FunctionRef<void(int)> end_process;
+  // Readied before the first file is opened; ended with the status of a failed run.
+  platform::Process& process;
   // Switched at start, restored at the end of every run, good or failed.
   platform::SystemSettings& settings;
 };
@@ -36,7 +33,7 @@ struct RunPlatform {
 // Runs the program. Both a good and a failed run end in RunEnd (failure/end_of_run.h): a good
 // run returns its exit status from there; a failed one gets its report, the open files closed,
 // the return prompt when both standard streams are the console, the screen and the settings
-// restored, and end_process with the failure's status.
+// restored, and the process ended with the failure's status.
 // Nothing here takes memory from the heap.
 int run_program(const RunPlatform& platform);
 

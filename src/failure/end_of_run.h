@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "failure/failure.h"
-#include "failure/function_ref.h"
+#include "function_ref.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 

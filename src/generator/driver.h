@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "generator/console.h"
+#include "generator/console/console.h"
 #include "generator/list_reader.h"
 #include "generator/name_reading.h"
 #include "generator/page_writer.h"

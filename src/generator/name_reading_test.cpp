@@ -17,7 +17,7 @@ class CodePageFileSystem final : public platform::FileSystem {
   platform::OpenResult open(std::string_view, platform::Access) override { return {}; }
   platform::OpenResult create(std::string_view) override { return {}; }
   int check_current_directory() override { return 0; }
-  bool opened_standard_output() const override { return false; }
+  void write_standard_output(std::string_view) override {}
 
   bool has_drives() const override { return true; }
   platform::CodePages code_pages() const override { return pages; }

@@ -125,7 +125,8 @@ void AnsiScreen::put_line(std::string_view text) {
 }
 
 void AnsiScreen::reset_colour() {
-  if (plain_) return;
+  // Nothing sent yet: the terminal shows the colours it had before the run.
+  if (plain_ || !sent_) return;
   wanted_ = {kNormalForeground, kNormalBackground};
   send_colours(wanted_);
 }

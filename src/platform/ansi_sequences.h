@@ -32,7 +32,7 @@ class AnsiScreen : public ScreenSink {
   void scroll_up(int bottom_row) override;
   // The text and CR LF, the line end in the default colours.
   void put_line(std::string_view text) override;
-  // ESC[0m, unless the colours are the default ones already.
+  // ESC[0m, unless the colours are the default ones already or none was sent.
   void reset_colour() override;
   void flush() override;
 
@@ -61,7 +61,8 @@ class AnsiScreen : public ScreenSink {
   std::array<char, kAnsiBufferSize> buffer_{};
   std::size_t used_ = 0;
   bool plain_ = false;
-  // What text is to show in, and what the terminal was last sent (at first nobody knows).
+  // What text is to show in, and what the terminal was last sent (at first nobody knows): the
+  // one record of the colours the terminal shows.
   Colours wanted_{7, 0};
   std::optional<Colours> sent_;
 };

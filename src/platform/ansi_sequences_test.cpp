@@ -40,7 +40,10 @@ TEST(AnsiSequences, CursorResetAndQuery) {
   EXPECT_EQ(screen.sent(), "\x1b[24;1H");
   screen.place_cursor(1, 80);
   EXPECT_EQ(screen.sent(), "\x1b[1;80H");
+  // Before any colour was sent the terminal shows the colours it had: a reset leaves them.
   screen.reset_colour();
+  EXPECT_EQ(screen.sent(), "");
+  screen.set_colour(7, 0);
   EXPECT_EQ(screen.sent(), "\x1b[0m");
   // The defaults are sent once, until another colour was set.
   screen.reset_colour();
@@ -48,6 +51,11 @@ TEST(AnsiSequences, CursorResetAndQuery) {
   EXPECT_EQ(screen.sent(), "");
   screen.set_colour(14, 0);
   screen.set_colour(7, 0);
+  EXPECT_EQ(screen.sent(), "\x1b[0;93;40m\x1b[0m");
+  screen.set_colour(14, 0);
+  screen.set_colour(14, 0);
+  screen.reset_colour();
+  screen.reset_colour();
   EXPECT_EQ(screen.sent(), "\x1b[0;93;40m\x1b[0m");
   EXPECT_EQ(cursor_position_query(), "\x1b[6n");
 }

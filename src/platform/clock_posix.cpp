@@ -20,17 +20,18 @@ class SystemClock final : public Clock {
     }
     return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   }
+
+  bool prepare_local_date() override {
+    // The C library reads the zone's file into memory it takes for it, and tells of no
+    // failure: a refused allocation on the way leaves ENOMEM behind. Later dates use what it
+    // read.
+    errno = 0;
+    ::tzset();
+    return errno != ENOMEM;
+  }
 };
 
 }  // namespace
-
-bool prepare_local_date() {
-  // The C library reads the zone's file into memory it takes for it, and tells of no failure:
-  // a refused allocation on the way leaves ENOMEM behind. Later dates use what it read.
-  errno = 0;
-  ::tzset();
-  return errno != ENOMEM;
-}
 
 Clock& system_clock() {
   static SystemClock instance;

@@ -7,7 +7,8 @@ namespace {
 
 class SystemClock final : public Clock {
  public:
-  // Windows keeps its clock within the years 1601 to 30827, each of which has a local date.
+  // Windows keeps its clock within the years 1601 to 30827, each of which has a local date, and
+  // keeps the zone itself: there is nothing to set up.
   std::optional<Date> today() override {
     SYSTEMTIME local{};
     ::GetLocalTime(&local);
@@ -16,11 +17,6 @@ class SystemClock final : public Clock {
 };
 
 }  // namespace
-
-// The system keeps the zone itself: there is nothing to set up.
-bool prepare_local_date() {
-  return true;
-}
 
 Clock& system_clock() {
   static SystemClock instance;

@@ -69,9 +69,12 @@ class FileSystem {
   // 0 when the current directory can be used, else the errno that says why not (it has been
   // removed, say). A name too long to be told is no reason.
   virtual int check_current_directory() = 0;
-  // Whether a file opened here so far is the very file that standard output writes into: a
-  // file with bytes of its own (not a terminal, pipe or device), which that writing would change.
-  virtual bool opened_standard_output() const = 0;
+  // Writes all of `bytes` to standard output, giving up silently when the output refuses them,
+  // and writes nothing once a file opened here is the very file that standard output writes
+  // into (a file with bytes of its own, not a terminal, pipe or device): the message or the
+  // report would land in the list or the page. The file system alone knows which files it
+  // opened, so it alone tells.
+  virtual void write_standard_output(std::string_view bytes) = 0;
 
   // How a list written on this system may name its files other than by their bytes. A system
   // whose file names are bytes, as POSIX's are, keeps what follows as it stands here.

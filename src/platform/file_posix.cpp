@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/file_storage.h"
 #include "platform/interrupted_retries_posix.h"
+#include "platform/process.h"
 
 namespace pixpage::platform {
 namespace {
@@ -155,7 +156,9 @@ class PosixFileSystem final : public FileSystem {
     return open_with(path, O_RDWR | O_CREAT | O_EXCL, 0666);
   }
 
-  bool opened_standard_output() const override { return opened_standard_output_; }
+  void write_standard_output(std::string_view bytes) override {
+    if (!opened_standard_output_) platform::write_standard_output(bytes);
+  }
 
   int check_current_directory() override {
     // The kernel's own answer. The library's getcwd walks up the tree for a name longer than a

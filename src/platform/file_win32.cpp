@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "platform/file_storage.h"
+#include "platform/process.h"
 
 namespace pixpage::platform {
 namespace {
@@ -174,7 +175,9 @@ class Win32FileSystem final : public FileSystem {
     return open_with(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   }
 
-  bool opened_standard_output() const override { return opened_standard_output_; }
+  void write_standard_output(std::string_view bytes) override {
+    if (!opened_standard_output_) platform::write_standard_output(bytes);
+  }
 
   bool has_drives() const override { return true; }
 

@@ -17,17 +17,25 @@ struct ConsoleFlags {
 ConsoleFlags detect_console_flags();
 
 // Writes all of `bytes` to standard output, giving up silently when the output refuses them.
+// The call the terminal's screen and the file system's standard output make; the run itself
+// writes through FileSystem::write_standard_output.
 void write_standard_output(std::string_view bytes);
 
-// A closed standard handle would be taken by the next file opened, and what is written to that
-// handle would land in the file: the null device takes the place of every closed one.
-void take_closed_standard_handles();
+// What the run does to its own process: abstract so that a run inside a test's process leaves
+// that process's handles, signals and end alone.
+class Process {
+ public:
+  virtual ~Process() = default;
+  // Readies the standard handles and the signals before the run opens a file. A closed standard
+  // handle would be taken by the next file opened, and what is written to that handle would
+  // land in the file: the null device takes the place of every closed one. A closed pipe or a
+  // file-size limit then comes back from a write as an error instead of ending the process.
+  virtual void prepare_for_run() = 0;
+  // Ends the process with `status` at once, from wherever it is called; does not return.
+  virtual void end(int status) = 0;
+};
 
-// A closed pipe or a file-size limit then comes back from a write as an error instead of
-// ending the process.
-void ignore_write_signals();
-
-// Ends the process with `status` at once, from wherever it is called.
-[[noreturn]] void end_process(int status);
+// This process.
+Process& system_process();
 
 }  // namespace pixpage::platform

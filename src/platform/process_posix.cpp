@@ -28,25 +28,41 @@ void write_standard_output(std::string_view bytes) {
   write_all(STDOUT_FILENO, bytes);
 }
 
-void take_closed_standard_handles() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int null_fd = ::open("/dev/null", O_RDWR);
-      if (null_fd >= 0 && null_fd != fd) {
-        ::dup2(null_fd, fd);
-        ::close(null_fd);
+namespace {
+
+class PosixProcess final : public Process {
+ public:
+  void prepare_for_run() override {
+    take_closed_standard_handles();
+    ignore_write_signals();
+  }
+
+  [[noreturn]] void end(int status) override { std::exit(status); }
+
+ private:
+  static void take_closed_standard_handles() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+      if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+        const int null_fd = ::open("/dev/null", O_RDWR);
+        if (null_fd >= 0 && null_fd != fd) {
+          ::dup2(null_fd, fd);
+          ::close(null_fd);
+        }
       }
     }
   }
-}
 
-void ignore_write_signals() {
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
-}
+  static void ignore_write_signals() {
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
+  }
+};
 
-void end_process(int status) {
-  std::exit(status);
+}  // namespace
+
+Process& system_process() {
+  static PosixProcess instance;
+  return instance;
 }
 
 }  // namespace pixpage::platform

@@ -36,16 +36,23 @@ void write_standard_output(std::string_view bytes) {
   }
 }
 
-// A file opened later never becomes a standard handle on Windows: a missing one stays missing,
-// and writes to it are dropped.
-void take_closed_standard_handles() {}
+namespace {
 
-// A closed pipe or a full disk already comes back from WriteFile as an error: no signal ends
-// a Windows process for it.
-void ignore_write_signals() {}
+class Win32Process final : public Process {
+ public:
+  // A file opened later never becomes a standard handle on Windows: a missing one stays missing,
+  // and writes to it are dropped. A closed pipe or a full disk already comes back from WriteFile
+  // as an error: no signal ends a Windows process for it. Nothing to ready.
+  void prepare_for_run() override {}
 
-void end_process(int status) {
-  std::exit(status);
+  [[noreturn]] void end(int status) override { std::exit(status); }
+};
+
+}  // namespace
+
+Process& system_process() {
+  static Win32Process instance;
+  return instance;
 }
 
 }  // namespace pixpage::platform

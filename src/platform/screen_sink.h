@@ -30,7 +30,9 @@ class ScreenSink {
   // of the screen) take the console's own colours, not those set for text: on a light theme a
   // row in background 0 would be a black bar across the screen. The colours set for text stay
   // set for the next text.
-  // The console's own colours back, as they were before the run.
+  // The console's own colours back, as they were before the run; nothing when no colour was set.
+  // The sink is the one that knows which colours the console shows: those above it only say
+  // which they want.
   virtual void reset_colour() = 0;
   // Everything asked for so far reaches the screen.
   virtual void flush() = 0;

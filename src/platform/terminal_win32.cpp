@@ -61,6 +61,7 @@ class ConsoleScreen final : public ScreenSink {
 
   void set_colour(int foreground, int background) override {
     attribute_ = attribute_of(foreground, background);
+    coloured_ = true;
     // Also the colour of what is written to the console as text: a line of put_line and,
     // after the run, whatever comes next.
     ::SetConsoleTextAttribute(output_, attribute_);
@@ -107,8 +108,11 @@ class ConsoleScreen final : public ScreenSink {
     ::SetConsoleTextAttribute(output_, attribute_);
   }
 
-  // The console keeps the run's own text colour, 7 on 0, for what comes after it.
-  void reset_colour() override { set_colour(7, 0); }
+  // The console keeps the run's own text colour, 7 on 0, for what comes after it; a run that set
+  // no colour leaves the console's as it found it.
+  void reset_colour() override {
+    if (coloured_) set_colour(7, 0);
+  }
 
   void flush() override {
     if (!cursor_moved_) return;
@@ -132,6 +136,7 @@ class ConsoleScreen final : public ScreenSink {
   int row_ = 1;
   int column_ = 1;
   bool cursor_moved_ = false;
+  bool coloured_ = false;  // whether this run set the text attribute
 };
 
 // One run at a time writes to a console that several share: a mutex named after the console's

@@ -250,17 +250,18 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           // Restored at the end of every run, good or failed.
           EXPECT_EQ(result.settings_switched, 1);
           EXPECT_EQ(result.settings_restored, 1);
+          EXPECT_EQ(result.process_prepared, 1);
           // Closed after the report, before the prompt waits.
           if (e.number != 0) {
             EXPECT_EQ(result.open_files_at_key_wait, 0);
           }
           EXPECT_EQ(page_of(files), page_left(e.blocks, page_exists));
           // The closing message comes after the footer and its flush, before the files are
-          // closed; a failed run holds the console for its report and restores the terminal's
-          // input before its prompt; the screen is restored at the end of every run.
-          EXPECT_EQ(result.console, std::string{e.message_shown ? kClosingLine : ""} +
-                                        (e.number != 0 ? "[hold][restore input]" : "") +
-                                        "[restore]");
+          // closed; a failed run holds the console for its report in its own colours and restores
+          // the terminal's input before its prompt; the screen is restored at the end of every run.
+          EXPECT_EQ(result.console,
+                    std::string{e.message_shown ? kClosingLine : ""} +
+                        (e.number != 0 ? "[hold][own colours][restore input]" : "") + "[restore]");
           EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
           EXPECT_EQ(files.open_files, 0);
         }

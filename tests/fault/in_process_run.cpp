@@ -28,16 +28,18 @@ void run_in_process(MemoryFileSystem& files, InProcessResult& result) {
   RecordingConsole console(result.console);
   const auto note_open_files = [&] { result.open_files_at_key_wait = files.open_files; };
   RecordingKeyboard keyboard(note_open_files);
-  const auto output = [&](std::string_view bytes) { result.output += bytes; };
-  const auto end_process = [](int status) { throw ProcessEnded{status}; };
+  files.output = &result.output;
+  RecordingProcess process;
   RecordingSettings settings;
   try {
     // Both streams the console, so a run failure shows the prompt: counted in key_waits.
     result.exit_status =
-        run_program({files, clock, {true, true}, console, keyboard, output, end_process, settings});
+        run_program({files, clock, {true, true}, console, keyboard, process, settings});
   } catch (const ProcessEnded& ended) {
     result.exit_status = ended.status;
   }
+  files.output = nullptr;
+  result.process_prepared = process.prepares();
   result.key_waits = keyboard.waits();
   result.settings_switched = settings.switches();
   result.settings_restored = settings.restores();

@@ -23,6 +23,7 @@ struct InProcessResult {
   int open_files_at_key_wait = -1;  // files still open when the return prompt waited
   int settings_switched = 0;        // the system settings switched for the run, and restored
   int settings_restored = 0;
+  int process_prepared = 0;  // the process readied for the run
 };
 
 // Runs the program from the start-up checks to the exit status. Nothing here allocates once the

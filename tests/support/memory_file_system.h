@@ -91,13 +91,19 @@ class MemoryFileSystem final : public platform::FileSystem {
   // since keeping the log allocates.
   bool record_calls = true;
   std::vector<LoggedCall> log;
-  // The entry that standard output writes into, if any: opening it is noted.
+  // The entry that standard output writes into, if any: once it is opened, standard output
+  // gets nothing.
   std::string standard_output;
+  // Where what reaches standard output is appended; it is dropped while this is null. Given room
+  // beforehand, appending allocates nothing.
+  std::string* output = nullptr;
 
   platform::OpenResult open(std::string_view path, platform::Access access) override;
   platform::OpenResult create(std::string_view path) override;
   int check_current_directory() override;
-  bool opened_standard_output() const override { return opened_standard_output_; }
+  void write_standard_output(std::string_view bytes) override {
+    if (output != nullptr && !opened_standard_output_) *output += bytes;
+  }
 
   // Counts and logs the call and returns the errno it must fail with, or 0.
   int next_fault(Call call, std::string_view path = {}, std::size_t size = 0,

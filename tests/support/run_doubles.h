@@ -1,37 +1,41 @@
-// The clock, the console, the keyboard and the system settings a test run works with, in the
-// unit tests and in the in-process runs alike: a day that never changes, and records of the
-// message lines, colour changes, restores, key waits and settings switched and restored, in
-// their order; and what a test's end of the process throws to come back to the test where the
-// program would have ended.
+// The clock, the console, the keyboard, the process and the system settings a test run works
+// with, in the unit tests and in the in-process runs alike: a day that never changes, and records
+// of the message lines, colour changes, restores, key waits, the process readied and settings
+// switched and restored, in their order; and what a test's end of the process throws to come
+// back to the test where the program would have ended.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "failure/function_ref.h"
-#include "generator/console.h"
+#include "function_ref.h"
+#include "generator/console/console.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/system_settings.h"
 
 namespace pixpage::testing {
 
-// Always the same day, or none: a clock that the system cannot turn into a date.
+// Always the same day, or none: a clock that the system cannot turn into a date. `prepares`
+// false stands for a time zone that found no memory.
 class FixedClock final : public platform::Clock {
  public:
-  explicit FixedClock(platform::Date day) : day_(day) {}
+  explicit FixedClock(platform::Date day, bool prepares = true) : day_(day), prepares_(prepares) {}
   explicit FixedClock(std::nullopt_t) {}
   std::optional<platform::Date> today() override { return day_; }
+  bool prepare_local_date() override { return prepares_; }
 
  private:
   std::optional<platform::Date> day_;
+  bool prepares_ = true;
 };
 
 // Appends each line to `log` followed by "\n", each colour change as "[colour N]", the hold
-// before a report as "[hold]", each restore of the input as "[restore input]" and each restore
-// of the console as "[restore]", into a string the caller owns (and may have given room beforehand,
-// so that recording allocates nothing).
+// before a report as "[hold]", the own colours shown then as "[own colours]", each restore of the
+// input as "[restore input]" and each restore of the console as "[restore]", into a string the
+// caller owns (and may have given room beforehand, so that recording allocates nothing).
 class RecordingConsole final : public Console {
  public:
   explicit RecordingConsole(std::string& log) : log_(log) {}
@@ -45,6 +49,7 @@ class RecordingConsole final : public Console {
     log_ += ']';
   }
   void hold() override { log_ += "[hold]"; }
+  void show_own_colours() override { log_ += "[own colours]"; }
   void restore_input() override { log_ += "[restore input]"; }
   void restore() override { log_ += "[restore]"; }
 
@@ -104,6 +109,31 @@ class RecordingSettings final : public platform::SystemSettings {
 
 struct ProcessEnded {
   int status;
+};
+
+// Counts the readying of the process for the run and appends it as "[prepare]", and its end as
+// "[end N]", to `log` when it is given one; the end throws ProcessEnded.
+class RecordingProcess final : public platform::Process {
+ public:
+  RecordingProcess() = default;
+  explicit RecordingProcess(std::string& log) : log_(&log) {}
+  void prepare_for_run() override {
+    ++prepares_;
+    if (log_ != nullptr) *log_ += "[prepare]";
+  }
+  void end(int status) override {
+    if (log_ != nullptr) {
+      *log_ += "[end ";
+      *log_ += std::to_string(status);  // short enough to need no heap
+      *log_ += ']';
+    }
+    throw ProcessEnded{status};
+  }
+  int prepares() const { return prepares_; }
+
+ private:
+  std::string* log_ = nullptr;
+  int prepares_ = 0;
 };
 
 }  // namespace pixpage::testing

@@ -1,4 +1,4 @@
-#include "generator/screen_model.h"
+#include "generator/console/screen_model.h"
 
 #include <algorithm>
 
@@ -21,9 +21,10 @@ void ScreenModel::write_line(std::string_view text, platform::ScreenSink& sink) 
   if (text_bottom() < 1) return;
   const auto columns_left = static_cast<std::size_t>(geometry_.width - cursor_.column + 1);
   if (text.size() > columns_left && cursor_.column != 1) end_line(sink);
+  // Once for the line: the sink keeps it for the text across the scrolls it paints otherwise.
+  sink.set_colour(colour_.foreground, colour_.background);
   while (!text.empty()) {
     if (cursor_.column > geometry_.width) end_line(sink);
-    show_colour(sink);
     show_cursor(sink);
     const std::string_view run =
         text.substr(0, static_cast<std::size_t>(geometry_.width - cursor_.column + 1));
@@ -41,7 +42,6 @@ void ScreenModel::write_line(std::string_view text, platform::ScreenSink& sink) 
 void ScreenModel::set_colour(int foreground, platform::ScreenSink& sink) {
   colour_.foreground = foreground;
   first_use(sink);
-  show_colour(sink);
 }
 
 void ScreenModel::first_use(platform::ScreenSink& sink) {
@@ -64,12 +64,6 @@ void ScreenModel::scroll(platform::ScreenSink& sink) {
   // background of the text.
   sink.scroll_up(text_bottom());
   shown_cursor_.reset();
-}
-
-void ScreenModel::show_colour(platform::ScreenSink& sink) {
-  if (shown_colour_ == colour_) return;
-  sink.set_colour(colour_.foreground, colour_.background);
-  shown_colour_ = colour_;
 }
 
 void ScreenModel::show_cursor(platform::ScreenSink& sink) {

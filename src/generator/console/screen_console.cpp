@@ -1,4 +1,4 @@
-#include "generator/screen_console.h"
+#include "generator/console/screen_console.h"
 
 namespace pixpage {
 
@@ -10,16 +10,15 @@ ScreenGeometry geometry_of(const platform::TerminalSize& size) {
 void ScreenConsole::start() {
   if (started_) return;
   started_ = true;
-  adopt(terminal_.start());
+  take_screen(terminal_.start());
 }
 
-void ScreenConsole::claim() {
+void ScreenConsole::hold_screen() {
   start();
-  if (const std::optional<platform::ScreenStart> now = terminal_.recheck()) adopt(*now);
+  if (const std::optional<platform::ScreenStart> now = terminal_.recheck()) take_screen(*now);
 }
 
-void ScreenConsole::adopt(const platform::ScreenStart& screen) {
-  if (model_ && model_->shows_colour()) model_left_colour_ = true;
+void ScreenConsole::take_screen(const platform::ScreenStart& screen) {
   if (!screen.cursor) {
     model_.reset();
     return;
@@ -29,11 +28,11 @@ void ScreenConsole::adopt(const platform::ScreenStart& screen) {
 }
 
 void ScreenConsole::write_line(std::string_view text) {
-  claim();
+  hold_screen();
   if (model_) {
     model_->write_line(text, sink_);
   } else {
-    show_line_colour();
+    sink_.set_colour(colour_.foreground, colour_.background);
     sink_.put_line(text);
   }
   // The colour, the text and the terminal's own colours in one write: nothing another program
@@ -43,14 +42,9 @@ void ScreenConsole::write_line(std::string_view text) {
 
 // Nothing goes out yet: the colour is sent with the next line.
 void ScreenConsole::set_colour(int foreground) {
-  claim();
+  hold_screen();
   colour_.foreground = foreground;
   if (model_) model_->set_colour(foreground, sink_);
-}
-
-void ScreenConsole::hold() {
-  terminal_.hold();
-  show_own_colours();
 }
 
 void ScreenConsole::restore() {
@@ -58,20 +52,10 @@ void ScreenConsole::restore() {
   terminal_.restore();
 }
 
+// The sink knows whether the terminal shows other colours than its own.
 void ScreenConsole::show_own_colours() {
-  if (model_left_colour_ || (model_ ? model_->shows_colour() : shown_colour_.has_value())) {
-    sink_.reset_colour();
-    shown_colour_.reset();
-    model_left_colour_ = false;
-    if (model_) model_->forget_shown_colour();
-  }
+  sink_.reset_colour();
   sink_.flush();
-}
-
-void ScreenConsole::show_line_colour() {
-  if (shown_colour_ == colour_) return;
-  sink_.set_colour(colour_.foreground, colour_.background);
-  shown_colour_ = colour_;
 }
 
 }  // namespace pixpage

@@ -1,4 +1,4 @@
-#include "generator/screen_model.h"
+#include "generator/console/screen_model.h"
 
 #include <gtest/gtest.h>
 
@@ -258,20 +258,23 @@ TEST(ScreenModel, OneLineOnlyAsTheTerminalNeedsIt) {
   wraps.write_line(kClosing, narrow);
   EXPECT_EQ(narrow.take_log(), (Log{colour(7, 0), cursor(5, 1), bytes(kClosing.substr(0, 40)),
                                     cursor(6, 1), bytes(kClosing.substr(40)), cursor(7, 1)}));
-  // The second line starts where the first one left the terminal's cursor: no placement.
+  // The second line starts where the first one left the terminal's cursor: no placement. Its
+  // colour is said once a line; whether the terminal needs it again is the sink's to know.
   wraps.write_line("x", narrow);
-  EXPECT_EQ(narrow.take_log(), (Log{bytes("x"), cursor(8, 1)}));
+  EXPECT_EQ(narrow.take_log(), (Log{colour(7, 0), bytes("x"), cursor(8, 1)}));
 }
 
 TEST(ScreenModel, FirstUseByAColourChangeScrollsOnce) {
   SimulatedScreen screen({80, 25});
   ScreenModel model({80, 25}, {25, 3});
+  // The colour goes to the sink with the text it is for.
   model.set_colour(14, screen);
-  EXPECT_EQ(screen.take_log(), (Log{scroll(24), colour(14, 0)}));
+  EXPECT_EQ(screen.take_log(), (Log{scroll(24)}));
   model.set_colour(14, screen);
   EXPECT_EQ(screen.take_log(), Log{});
   model.write_line("ab", screen);
-  EXPECT_EQ(screen.take_log(), (Log{cursor(24, 3), bytes("ab"), scroll(24), cursor(24, 1)}));
+  EXPECT_EQ(screen.take_log(),
+            (Log{colour(14, 0), cursor(24, 3), bytes("ab"), scroll(24), cursor(24, 1)}));
 }
 
 TEST(ScreenModel, ColoursStayWithTheTextTheyWereWrittenIn) {
@@ -282,7 +285,7 @@ TEST(ScreenModel, ColoursStayWithTheTextTheyWereWrittenIn) {
   model.write_line(kClosing, screen);
   screen.take_log();
   model.set_colour(7, screen);
-  EXPECT_EQ(screen.take_log(), Log{colour(7, 0)});
+  EXPECT_EQ(screen.take_log(), Log{}) << "a colour without text changes nothing on the screen";
   EXPECT_EQ(screen.cell(3, 1).colour, (TextColour{7, 0}));
   EXPECT_EQ(screen.cell(4, 1).colour, (TextColour{14, 0}));
   EXPECT_EQ(screen.cell(4, 55).colour, (TextColour{14, 0}));

@@ -21,9 +21,11 @@ class Console {
   virtual void set_colour(int foreground) = 0;
   // The failure report and the return prompt go to the device next, past this console: from
   // now until restore() the device is this run's alone (another run's message or prompt is not
-  // written in between), and shows its own colours. A console that shares nothing has nothing
-  // to do.
+  // written in between). A console that shares nothing has nothing to do.
   virtual void hold() {}
+  // Everything this console wrote has reached the device, which shows its own colours again,
+  // for what goes to it past this console. A console without colours has nothing to do.
+  virtual void show_own_colours() {}
   // Restores the device's input before anything else reads it: an answer still awaited from
   // start() is waited for within its bound and taken out of the input, so that the next read
   // gets keys alone. Safe to call more than once.

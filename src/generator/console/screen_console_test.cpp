@@ -1,4 +1,4 @@
-#include "generator/screen_console.h"
+#include "generator/console/screen_console.h"
 
 #include <gtest/gtest.h>
 

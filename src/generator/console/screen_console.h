@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "generator/console.h"
-#include "generator/screen_model.h"
+#include "generator/console/console.h"
+#include "generator/console/screen_model.h"
 #include "platform/terminal.h"
 
 namespace pixpage {
@@ -36,7 +36,8 @@ class ScreenConsole final : public Console {
   void write_line(std::string_view text) override;
   void set_colour(int foreground) override;
 
-  void hold() override;
+  void hold() override { terminal_.hold(); }
+  void show_own_colours() override;
 
   // The terminal's input is restored, but the colours stay for what is still written.
   void restore_input() override { terminal_.restore_input(); }
@@ -50,20 +51,15 @@ class ScreenConsole final : public Console {
  private:
   // Holds the terminal and takes the screen as it is now, when it is no longer what the model
   // was made for.
-  void claim();
-  void adopt(const platform::ScreenStart& screen);
-  // The terminal's own colours back, when this console set others.
-  void show_own_colours();
-  // Lines for a cursor nobody knows: the terminal places them, in the text colour.
-  void show_line_colour();
+  void hold_screen();
+  // A model of `screen` as the terminal told it; none while nobody knows where the cursor is.
+  void take_screen(const platform::ScreenStart& screen);
 
   platform::Terminal& terminal_;
   platform::ScreenSink& sink_ = terminal_.sink();
   bool started_ = false;
-  std::optional<ScreenModel> model_;        // when the cursor is known
-  TextColour colour_{};                     // for lines without a model
-  std::optional<TextColour> shown_colour_;  // for lines without a model
-  bool model_left_colour_ = false;          // a model made before the screen changed set one
+  std::optional<ScreenModel> model_;  // when the cursor is known
+  TextColour colour_{};               // of the text, with or without a model
 };
 
 }  // namespace pixpage

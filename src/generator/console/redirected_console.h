@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "generator/console.h"
+#include "generator/console/console.h"
 
 namespace pixpage {
 

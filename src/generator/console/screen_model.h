@@ -1,5 +1,6 @@
 // The screen as the message lines see it: geometry, text area, cursor and text colour, with no
-// I/O. Each operation drives a screen sink so that the real screen matches the model.
+// I/O. Each operation drives a screen sink so that the real screen matches the model; which
+// colour the screen shows is the sink's to know, as it is closest to the screen.
 #pragma once
 
 #include <optional>
@@ -39,13 +40,9 @@ class ScreenModel {
   // Shows `text` at the cursor in the text colour and ends the line. The sink's cursor is left
   // where the line end put the model's.
   void write_line(std::string_view text, platform::ScreenSink& sink);
-  // Changes the foreground; the background and the text already shown stay.
+  // Changes the foreground for the text written next; the background and the text already
+  // shown stay. The sink gets the colour with that text.
   void set_colour(int foreground, platform::ScreenSink& sink);
-
-  // The terminal's attributes were reset outside the model; the next output sets them again.
-  void forget_shown_colour() { shown_colour_.reset(); }
-  // Whether the sink was given a colour since the start or the last forget_shown_colour().
-  bool shows_colour() const { return shown_colour_.has_value(); }
 
   const ScreenGeometry& geometry() const { return geometry_; }
   CursorPosition cursor() const { return cursor_; }
@@ -58,7 +55,6 @@ class ScreenModel {
   void first_use(platform::ScreenSink& sink);
   void end_line(platform::ScreenSink& sink);
   void scroll(platform::ScreenSink& sink);
-  void show_colour(platform::ScreenSink& sink);
   void show_cursor(platform::ScreenSink& sink);
 
   ScreenGeometry geometry_;
@@ -66,9 +62,8 @@ class ScreenModel {
   TextColour colour_;
   bool used_ = false;
   bool scroll_on_first_use_ = false;
-  // What the screen shows now, as far as the sink was driven so far; unknown until set.
+  // Where the sink's cursor stands now, as far as the model drove it; unknown until placed.
   std::optional<CursorPosition> shown_cursor_;
-  std::optional<TextColour> shown_colour_;
 };
 
 }  // namespace pixpage

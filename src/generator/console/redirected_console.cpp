@@ -1,4 +1,4 @@
-#include "generator/redirected_console.h"
+#include "generator/console/redirected_console.h"
 
 #include <algorithm>
 #include <array>
