@@ -4,12 +4,15 @@
 browser_dir="$repo_root/tests/browser"
 
 browser_setup() {
-  # A Chromium, Node.js and npm of the user's own (CHROMIUM, or on PATH) will do; where one is
-  # missing, Debian's are installed (the browser row of scripts/packages).
-  if { [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null &&
-    ! command -v chromium-browser >/dev/null; } || ! command -v node >/dev/null ||
-    ! command -v npm >/dev/null; then
-    need_packages_of browser || return 1
+  # A Chromium, Node.js and npm of the user's own (CHROMIUM, or on PATH) will do; only what is
+  # missing is taken from Debian: its npm cannot be installed beside a Node.js of another
+  # origin (NodeSource's conflicts with it), which brings an npm of its own.
+  if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null &&
+    ! command -v chromium-browser >/dev/null; then
+    need_packages_of chromium || return 1
+  fi
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    need_packages_of node || return 1
   fi
   local node_major
   node_major=$(node -p 'process.versions.node.split(".")[0]')
