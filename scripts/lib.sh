@@ -72,7 +72,8 @@ build() {
   }
   local target_args=()
   [ ${#targets[@]} -gt 0 ] && target_args=(--target "${targets[@]}")
-  cmake --build "$dir" "${target_args[@]}" -- -k 0 >"$dir/build-output.log" 2>&1 || {
+  # With PIXPAGE_VERBOSE_BUILD set, the log has every command (for blhc).
+  cmake --build "$dir" "${target_args[@]}" -- -k 0 ${PIXPAGE_VERBOSE_BUILD:+-v} >"$dir/build-output.log" 2>&1 || {
     cat "$dir/build-output.log"
     return 1
   }
