@@ -20,7 +20,8 @@ foreach(variable MAP OURS OUT)
 endforeach()
 
 # The inputs of the link that brought code: the archives that gave members, and the objects
-# loaded whole that are not the project's own (the C library's and the compiler's start files).
+# loaded whole by their full path, which are not the project's own (the C library's and the
+# compiler's start files).
 file(STRINGS ${MAP} lines)
 set(inputs)
 set(in_members OFF)
@@ -35,8 +36,8 @@ foreach(line IN LISTS lines)
     list(APPEND inputs ${CMAKE_MATCH_1})
   endif()
 endforeach()
-get_filename_component(build_folder ${MAP} DIRECTORY)
-list(FILTER inputs EXCLUDE REGEX "^${build_folder}/")
+# The objects of a link-time optimised link are the project's own code, in temporary files.
+list(FILTER inputs EXCLUDE REGEX "\\.ltrans[0-9]*\\.ltrans\\.o$")
 
 # Each input's package; those of one package share its notice.
 set(packages)
