@@ -63,12 +63,17 @@ build() {
   done
   [ $# -gt 0 ] && shift
   targets=("$@")
-  # The project's own builds treat a warning as an error.
-  cmake -S "$repo_root" -B "$dir" -G Ninja -DPIXPAGE_WERROR=ON "${options[@]}" >/dev/null ||
+  # The project's own builds treat a warning as an error. What the configure says stays in
+  # DIR/configure.log.
+  mkdir -p "$dir" || return 1
+  cmake -S "$repo_root" -B "$dir" -G Ninja -DPIXPAGE_WERROR=ON "${options[@]}" >"$dir/configure.log" 2>&1 || {
+    cat "$dir/configure.log"
     return 1
+  }
   local target_args=()
   [ ${#targets[@]} -gt 0 ] && target_args=(--target "${targets[@]}")
-  cmake --build "$dir" "${target_args[@]}" -- -k 0 >"$dir/build-output.log" 2>&1 || {
+  # With PIXPAGE_VERBOSE_BUILD set, the log has every command (for blhc).
+  cmake --build "$dir" "${target_args[@]}" -- -k 0 ${PIXPAGE_VERBOSE_BUILD:+-v} >"$dir/build-output.log" 2>&1 || {
     cat "$dir/build-output.log"
     return 1
   }

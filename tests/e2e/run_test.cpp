@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator/page_format.h"
+#include "support/cross_build.h"
 #include "support/run_binary.h"
 #include "support/windows_build.h"
 
@@ -49,8 +50,9 @@ std::string footer(const platform::Date& date) {
          std::string{kHomePageUrl} + "\"> PIXPAGE v 1.0</A>";
 }
 
-// The tool as it is started: the Linux build, and the Windows build under Wine when the
-// environment names one (support/windows_build.h). Every case of the table runs against each.
+// The tool as it is started: the Linux build, the Windows build under Wine and a build for
+// another architecture under its emulator when the environment names them
+// (support/windows_build.h, support/cross_build.h). Every case of the table runs against each.
 struct Tool {
   std::string name;
   std::vector<std::string> command;
@@ -61,6 +63,9 @@ std::vector<Tool> tools() {
   std::vector<Tool> all{{"linux", {PIXPAGE_BINARY}}};
   if (const std::optional<WindowsBuild> windows = windows_build()) {
     all.push_back({"wine", windows->command("pixpage.exe"), true});
+  }
+  if (const std::optional<CrossBuild> cross = cross_build()) {
+    all.push_back({"cross", cross->command("pixpage")});
   }
   return all;
 }

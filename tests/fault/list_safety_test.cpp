@@ -63,7 +63,7 @@ TEST(ListSafety, PageSwitchedToALinkToTheListDuringTheOpenIsRefused) {
   std::atomic<bool> stop{false};
   std::thread swapper([&] {
     while (!stop) {
-      ::symlink("giffar.txt", link.c_str());
+      if (::symlink("giffar.txt", link.c_str()) != 0) continue;
       std::rename(link.c_str(), page.c_str());
       const int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd >= 0) ::close(fd);
