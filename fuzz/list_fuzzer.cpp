@@ -171,6 +171,9 @@ class RecordingFileSystem final : public platform::FileSystem {
   platform::OpenResult create(std::string_view) override {
     broken("the page was created although it exists");
   }
+  platform::OpenResult open_or_create(std::string_view) override {
+    broken("the page was created although it exists");
+  }
   int check_current_directory() override { return 0; }
   void write_standard_output(std::string_view) override {}
   bool has_drives() const override { return drives; }

@@ -16,6 +16,7 @@ class CodePageFileSystem final : public platform::FileSystem {
  public:
   platform::OpenResult open(std::string_view, platform::Access) override { return {}; }
   platform::OpenResult create(std::string_view) override { return {}; }
+  platform::OpenResult open_or_create(std::string_view) override { return {}; }
   int check_current_directory() override { return 0; }
   void write_standard_output(std::string_view) override {}
 

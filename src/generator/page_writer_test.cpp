@@ -82,6 +82,40 @@ TEST(PageWriter, MissingPageIsCreated) {
   EXPECT_EQ(f.page().size(), 61 + 58 + kHomePageUrl.size());
 }
 
+// The creation finds a page there after all: one that another run made, or a symbolic link to
+// a file not made yet. It is opened through its name, made where it is missing, and emptied as
+// any page found: it may be the list. Through a link into a folder that does not exist it is
+// "Path not found", with no open tried again.
+TEST(PageWriter, PageThatTheCreationFindsIsOpenedThroughItsName) {
+  struct Case {
+    int fails_with;  // the open of it
+    std::uint16_t code;
+  };
+  for (const Case& c : {Case{0, 0}, Case{testing::code::kNoSuchFile, error::kPathNotFound}}) {
+    SCOPED_TRACE(c.fails_with);
+    PageFixture f;
+    f.fs.fault = [&](Call call, int) {
+      return call == Call::kCreate         ? testing::code::kFileExists
+             : call == Call::kOpenOrCreate ? c.fails_with
+                                           : 0;
+    };
+    if (c.code == 0) {
+      f.writer.open(f.fs);
+      f.writer.write_entry("a.gif");
+      f.writer.close();
+      EXPECT_EQ(f.page(), plain_entry_block("a.gif"));
+      EXPECT_EQ(f.fs.calls_of(Call::kTruncate).size(), 1u);
+    } else {
+      const Failure failure = expect_failure([&] { f.writer.open(f.fs); });
+      EXPECT_EQ(failure.code, c.code);
+      EXPECT_EQ(failure.step, Step::kOpenPage);
+    }
+    EXPECT_EQ(f.fs.calls_of(Call::kOpen).size(), 1u);
+    EXPECT_EQ(f.fs.calls_of(Call::kCreate).size(), 1u);
+    EXPECT_EQ(f.fs.calls_of(Call::kOpenOrCreate).size(), 1u);
+  }
+}
+
 TEST(PageWriter, PageThatMayOnlyBeWrittenIsEmptiedAndWritten) {
   PageFixture f;
   f.fs.files["mygifs.htm"] = {"old page", true, false};

@@ -66,6 +66,9 @@ class FileSystem {
   virtual OpenResult open(std::string_view path, Access access) = 0;
   // Creates the file, which must not exist yet, empty and open for reading and writing.
   virtual OpenResult create(std::string_view path) = 0;
+  // Opens the file for reading and writing, never emptying it, and creates it empty where it is
+  // missing: through a symbolic link, the file that the link points at, as a shell's > does.
+  virtual OpenResult open_or_create(std::string_view path) = 0;
   // 0 when the current directory can be used, else the errno that says why not (it has been
   // removed, say). A name too long to be told is no reason.
   virtual int check_current_directory() = 0;

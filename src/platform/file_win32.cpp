@@ -175,6 +175,10 @@ class Win32FileSystem final : public FileSystem {
     return open_with(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   }
 
+  OpenResult open_or_create(std::string_view path) override {
+    return open_with(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  }
+
   void write_standard_output(std::string_view bytes) override {
     if (!opened_standard_output_) platform::write_standard_output(bytes);
   }

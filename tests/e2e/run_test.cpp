@@ -544,6 +544,27 @@ TEST_P(Run, PageThatIsTheListIsRefused) {
   }
 }
 
+// A page that is a symbolic link to a file not made yet (a page kept in a web folder) is made
+// where the link points, as a shell's > makes it; a link into a folder that does not exist is
+// "Path not found" at once, the link left as it was.
+TEST_P(Run, PageThatIsALinkToAFileNotMadeYetIsMadeThroughIt) {
+  std::filesystem::create_directory(dir_.path() / "web");
+  std::filesystem::create_symlink("web/page.htm", dir_.path() / "mygifs.htm");
+  expect_written(run("a.gif\r\n"), plain("a.gif"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "mygifs.htm"));
+  EXPECT_EQ(dir_.read("web/page.htm"), dir_.read("mygifs.htm"));
+
+  std::filesystem::remove(dir_.path() / "mygifs.htm");
+  std::filesystem::create_symlink("nodir/page.htm", dir_.path() / "mygifs.htm");
+  const RunResult result = run("a.gif\r\n");
+  EXPECT_EQ(result.exit_status, 76);
+  EXPECT_NE(result.output.find("Path not found in module PIXPAGE  at address 5049:0050"),
+            std::string::npos)
+      << result.output;
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "nodir"));
+  EXPECT_EQ(std::filesystem::read_symlink(dir_.path() / "mygifs.htm"), "nodir/page.htm");
+}
+
 // Cases of one system only.
 class RunOnLinux : public Run {};
 

@@ -118,6 +118,19 @@ platform::OpenResult MemoryFileSystem::create(std::string_view path) {
   }
 }
 
+platform::OpenResult MemoryFileSystem::open_or_create(std::string_view path) {
+  if (int err = next_fault(Call::kOpenOrCreate, path)) return {nullptr, err};
+  try {
+    auto [where, made] = files.try_emplace(std::string{path});
+    if (!made && !(where->second.readable && where->second.writable)) {
+      return {nullptr, code::kAccessDenied};
+    }
+    return open_entry(where->first, where->second, platform::Access::kReadWrite);
+  } catch (const std::bad_alloc&) {
+    return {nullptr, code::kNoMemory};
+  }
+}
+
 int MemoryFileSystem::check_current_directory() {
   return next_fault(Call::kCheckDirectory);
 }

@@ -19,6 +19,7 @@ enum class Call {
   kCheckDirectory,
   kOpen,
   kCreate,
+  kOpenOrCreate,
   kRead,
   kSeek,
   kWrite,
@@ -100,6 +101,7 @@ class MemoryFileSystem final : public platform::FileSystem {
 
   platform::OpenResult open(std::string_view path, platform::Access access) override;
   platform::OpenResult create(std::string_view path) override;
+  platform::OpenResult open_or_create(std::string_view path) override;
   int check_current_directory() override;
   void write_standard_output(std::string_view bytes) override {
     if (output != nullptr && !opened_standard_output_) *output += bytes;
