@@ -79,7 +79,8 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep,
   }
   file_ = opened.file;
   position_ = 1;
-  drives_ = files.has_drives() ? Drives::kFullPaths : Drives::kNone;
+  paths_ = {files.has_windows_paths(), {}};
+  if (paths_.windows) paths_.root = root_of_folder(files.current_folder(folder_));
   // A page just created is empty and new; one that can only be read is never changed.
   if (!created && writable) {
     if (keep != nullptr && may_be_the_list(*file_, *keep, keep_length, Step::kOpenPage)) {
@@ -113,8 +114,8 @@ void PageWriter::raise_write_failure(const platform::IoResult& wrote, Step step)
   raise_failure(code, step);
 }
 
-void PageWriter::write_entry(std::string_view name) {
-  const std::string_view block = build_entry_block(block_, name, drives_);
+void PageWriter::write_entry(std::string_view name, const LeadBytes& lead_bytes) {
+  const std::string_view block = build_entry_block(block_, name, paths_, lead_bytes);
   if (block.empty()) raise_failure(error::kIllegalFunctionCall, Step::kWriteEntry);
   write_block(block, Step::kWriteEntry);
 }
