@@ -1,7 +1,8 @@
 // Runs pixpage on GIF files with awkward names, opens the page it wrote over file:// in
 // headless Chromium, Firefox and WebKitGTK (those installed) and checks what a user would see:
-// every image shown, every link reaching its file on this host, the names readable whatever
-// character set the browser guesses, and the footer.
+// every image shown, every link reaching its file on this host, the names readable as UTF-8
+// whatever character set the browser guesses and as their bytes in the one it takes, and the
+// footer.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -97,11 +98,11 @@ function show(bytes) {
   return out;
 }
 
-// A name as the page's link text must show it: each well-formed UTF-8 sequence as its
-// character, every other byte from 0x80 up as its windows-1252 character.
-function asShown(bytes) {
+// A name as the page's link text must show it in a page read in `characterSet`: each
+// well-formed UTF-8 sequence as its character, every other byte as that character set reads it.
+function asShown(bytes, characterSet) {
   const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
-  const windows1252 = new TextDecoder('windows-1252');
+  const pageCharacters = new TextDecoder(characterSet);
   let text = '';
   for (let i = 0; i < bytes.length; ) {
     let length = 1;
@@ -117,7 +118,7 @@ function asShown(bytes) {
       }
     }
     const piece = bytes.subarray(i, i + length);
-    text += length > 1 ? strictUtf8.decode(piece) : windows1252.decode(piece);
+    text += length > 1 ? strictUtf8.decode(piece) : pageCharacters.decode(piece);
     i += length;
   }
   return text;
@@ -270,12 +271,17 @@ for (const browser of browsers) {
     );
   });
 
-  check('the link texts read as the names, in a page of ASCII only', (page) => {
-    const other = [...pageBytes].findIndex((byte) => byte >= 0x80);
-    assert.equal(other, -1, `byte 0x${pageBytes[other]?.toString(16)} at offset ${other}`);
+  // The attribute values are URLs, all ASCII; a byte of a name that is no part of a UTF-8
+  // character stands in its link text as the list holds it.
+  check('the link texts read as the names, in the character set the browser takes', (page) => {
+    const attributes = [...pageBytes.toString('latin1').matchAll(/(?:SRC|HREF|SIZE)="([^"]*)"/g)]
+      .map((m) => m[1])
+      .join('');
+    const other = [...Buffer.from(attributes, 'latin1')].findIndex((byte) => byte >= 0x80);
+    assert.equal(other, -1, `byte 0x${attributes.charCodeAt(other).toString(16)} in a value`);
     assert.deepEqual(
       page.links.slice(0, names.length).map((link) => link.text),
-      names.map(({ name }) => asShown(name)),
+      names.map(({ name }) => asShown(name, page.characterSet)),
     );
   });
 

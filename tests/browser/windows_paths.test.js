@@ -34,7 +34,9 @@ import { seePage } from './seen.js';
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const gifgen = process.env.GIFGEN_BINARY ?? join(repoRoot, 'build/gifgen');
 const windowsBuild = process.env.PIXPAGE_WINDOWS_BUILD;
-const wine = windowsBuild ? spawnSync('sh', ['-c', 'command -v wine']).stdout.toString().trim() : '';
+const wine = windowsBuild
+  ? spawnSync('sh', ['-c', 'command -v wine']).stdout.toString().trim()
+  : '';
 const pixpageExe = windowsBuild ? join(windowsBuild, 'pixpage.exe') : '';
 const prefix = process.env.WINEPREFIX ?? join(homedir(), '.wine');
 const noWindows = wine ? false : 'no Windows build (PIXPAGE_WINDOWS_BUILD) and Wine';
@@ -56,14 +58,16 @@ function inCodePage(page, text) {
 }
 const crlf = '\r\n';
 const lines = (page, names) =>
-  page === 'utf-16' ? Buffer.from('\uFEFF' + names.map((n) => n + crlf).join(''), 'utf16le')
-  : page === 'utf-8' ? Buffer.from(names.map((n) => n + crlf).join(''))
-  : Buffer.concat(names.map((n) => inCodePage(page, n + crlf)));
+  page === 'utf-16'
+    ? Buffer.from('\uFEFF' + names.map((n) => n + crlf).join(''), 'utf16le')
+    : page === 'utf-8'
+      ? Buffer.from(names.map((n) => n + crlf).join(''))
+      : Buffer.concat(names.map((n) => inCodePage(page, n + crlf)));
 
 // Wine's name of a Linux path on its drive Z:.
 const onZ = (path) => 'Z:' + path.replaceAll('/', '\\');
 
-let top;    // the test's folder
+let top; // the test's folder
 let swedish; // ...\Björn\Pictures: Björn\a.gif, Åsa och Per\a.gif, sub\a.gif
 let japanese; // ...\写真: 表.gif, sub\ソ.gif
 const server = `pixpage-${process.pid}`;
@@ -79,7 +83,11 @@ function runIn(folder, command, locale) {
   try {
     const env = { ...process.env, LOCPATH: locales, LANG: locale };
     delete env.LC_ALL;
-    const run = spawnSync(command[0], command.slice(1), { cwd: folder, env, stdio: ['ignore', out, out] });
+    const run = spawnSync(command[0], command.slice(1), {
+      cwd: folder,
+      env,
+      stdio: ['ignore', out, out],
+    });
     return { status: run.status, output: readFileSync(log, 'utf8') };
   } finally {
     closeSync(out);
@@ -103,7 +111,7 @@ function gif(path) {
 // ja_JP 932), where the tool runs (the folder of the page), and the files it names.
 const lists = [
   {
-    how: "dir /s /b of Wine's cmd (in the ANSI code page, 1252, where a Command Prompt writes the console's)",
+    how: "dir /s /b of Wine's cmd (ANSI, 1252; Windows writes the console's)",
     locale: 'sv_SE.UTF-8',
     dir: 'dir /s /b *.gif > giffar.txt',
     inCodePage: true,
@@ -114,7 +122,10 @@ const lists = [
     how: 'dir /s /b in a Command Prompt, code page 850',
     locale: 'sv_SE.UTF-8',
     bytes: () =>
-      lines(850, ['Björn/a.gif', 'Åsa och Per/a.gif', 'sub/a.gif'].map((f) => onZ(join(swedish, f)))),
+      lines(
+        850,
+        ['Björn/a.gif', 'Åsa och Per/a.gif', 'sub/a.gif'].map((f) => onZ(join(swedish, f))),
+      ),
     where: () => swedish,
     files: () => ['Björn/a.gif', 'Åsa och Per/a.gif', 'sub/a.gif'].map((f) => join(swedish, f)),
   },
@@ -129,7 +140,13 @@ const lists = [
   {
     how: 'paths on the current drive, code page 850',
     locale: 'sv_SE.UTF-8',
-    bytes: () => lines(850, [`${join(swedish, 'Björn/a.gif')}`, `${join(swedish, 'sub/a.gif')}`].map((p) => p.replaceAll('/', '\\'))),
+    bytes: () =>
+      lines(
+        850,
+        [`${join(swedish, 'Björn/a.gif')}`, `${join(swedish, 'sub/a.gif')}`].map((p) =>
+          p.replaceAll('/', '\\'),
+        ),
+      ),
     where: () => swedish,
     files: () => ['Björn/a.gif', 'sub/a.gif'].map((f) => join(swedish, f)),
   },
@@ -143,7 +160,8 @@ const lists = [
   {
     how: 'full and relative paths in UTF-8 (PowerShell 7)',
     locale: 'sv_SE.UTF-8',
-    bytes: () => lines('utf-8', [onZ(join(swedish, 'Björn/a.gif')), 'Åsa och Per/a.gif', 'sub\\a.gif']),
+    bytes: () =>
+      lines('utf-8', [onZ(join(swedish, 'Björn/a.gif')), 'Åsa och Per/a.gif', 'sub\\a.gif']),
     where: () => swedish,
     files: () => ['Björn/a.gif', 'Åsa och Per/a.gif', 'sub/a.gif'].map((f) => join(swedish, f)),
   },
@@ -221,9 +239,14 @@ before(async () => {
     const folder = list.where();
     rmSync(join(folder, 'giffar.txt'), { force: true });
     if (list.dir) {
-      const listed = inCmd(folder, typeof list.dir === 'function' ? list.dir() : [list.dir], list.locale);
+      const listed = inCmd(
+        folder,
+        typeof list.dir === 'function' ? list.dir() : [list.dir],
+        list.locale,
+      );
       assert.equal(listed.status, 0, `${list.how}: ${listed.output}`);
-      if (list.listedIn) renameSync(join(list.listedIn(), 'giffar.txt'), join(folder, 'giffar.txt'));
+      if (list.listedIn)
+        renameSync(join(list.listedIn(), 'giffar.txt'), join(folder, 'giffar.txt'));
     } else {
       writeFileSync(join(folder, 'giffar.txt'), list.bytes());
     }
@@ -236,10 +259,19 @@ before(async () => {
     const pageUrl = list.onShare
       ? `file://${server}/pics/mygifs.htm`
       : `file:///Z:${pathToFileURL(join(folder, 'mygifs.htm')).pathname}`;
-    const result = { folder, pageUrl, list: listBytes, page: readFileSync(join(folder, 'mygifs.htm')), seen: {} };
+    const result = {
+      folder,
+      pageUrl,
+      list: listBytes,
+      page: readFileSync(join(folder, 'mygifs.htm')),
+      seen: {},
+    };
     if (list.relative) {
       for (const browser of browsers.filter((b) => !b.missing)) {
-        result.seen[browser.name] = await seePage(browser, pathToFileURL(join(folder, 'mygifs.htm')).href);
+        result.seen[browser.name] = await seePage(
+          browser,
+          pathToFileURL(join(folder, 'mygifs.htm')).href,
+        );
       }
     }
     results.set(list.how, result);
@@ -291,51 +323,75 @@ function linuxPath(windows) {
     return join(prefix, 'dosdevices', 'unc', ...windows.slice(2).split('\\'));
   }
   if (/^[Zz]:\\/.test(windows)) return windows.slice(2).replaceAll('\\', '/');
-  if (/^[A-Za-z]:\\/.test(windows)) return join(prefix, 'dosdevices', windows.slice(0, 2).toLowerCase(), ...windows.slice(3).split('\\'));
+  if (/^[A-Za-z]:\\/.test(windows))
+    return join(
+      prefix,
+      'dosdevices',
+      windows.slice(0, 2).toLowerCase(),
+      ...windows.slice(3).split('\\'),
+    );
   return null;
 }
 
 for (const list of lists) {
   const skip = () => noWindows || noLocales;
-  test(`windows, ${list.how}: every link a file of the list, as a browser on Windows opens it`, { skip: noWindows }, (t) => {
-    if (skip()) return t.skip(skip());
-    const { pageUrl, page, list: listBytes } = results.get(list.how);
-    if (list.inCodePage) assert.ok([...listBytes].some((b) => b >= 0x80), `the list is ASCII: ${listBytes}`);
-    const reached = attributeValues(page).map((value) => {
-      const windows = windowsPath(new URL(value, pageUrl));
-      const file = linuxPath(windows);
-      return file && existsSync(file) ? file : `${value}: ${windows}, no file`;
-    });
-    const expected = list.files().flatMap((file) => [file, file, file]);
-    assert.deepEqual(reached.sort(), expected.sort());
-  });
+  test(
+    `windows, ${list.how}: every link a file of the list, as a browser on Windows opens it`,
+    { skip: noWindows },
+    (t) => {
+      if (skip()) return t.skip(skip());
+      const { pageUrl, page, list: listBytes } = results.get(list.how);
+      if (list.inCodePage)
+        assert.ok(
+          [...listBytes].some((b) => b >= 0x80),
+          `the list is ASCII: ${listBytes}`,
+        );
+      const reached = attributeValues(page).map((value) => {
+        const windows = windowsPath(new URL(value, pageUrl));
+        const file = linuxPath(windows);
+        return file && existsSync(file) ? file : `${value}: ${windows}, no file`;
+      });
+      const expected = list.files().flatMap((file) => [file, file, file]);
+      assert.deepEqual(reached.sort(), expected.sort());
+    },
+  );
   if (!list.relative) continue;
   for (const browser of browsers) {
-    test(`windows, ${list.how}, ${browser.name}: every image shown, every link its file`, { skip: noWindows || browser.missing || false }, (t) => {
-      if (skip()) return t.skip(skip());
-      const { folder, seen } = results.get(list.how);
-      const page = seen[browser.name];
-      const fileOf = (url) => fileURLToPath(url);
-      assert.deepEqual(
-        page.images.map((img, i) => ({
-          href: fileOf(page.links[i].href),
-          src: fileOf(page.links[i].src),
-          loaded: img.complete && img.width === 7 && img.height === 5,
-        })),
-        list.files().map((file) => ({ href: file, src: file, loaded: true })),
-      );
-      assert.ok(page.links.slice(0, -1).every(({ href }) => href.startsWith(pathToFileURL(folder).href)));
-    });
+    test(
+      `windows, ${list.how}, ${browser.name}: every image shown, every link its file`,
+      { skip: noWindows || browser.missing || false },
+      (t) => {
+        if (skip()) return t.skip(skip());
+        const { folder, seen } = results.get(list.how);
+        const page = seen[browser.name];
+        const fileOf = (url) => fileURLToPath(url);
+        assert.deepEqual(
+          page.images.map((img, i) => ({
+            href: fileOf(page.links[i].href),
+            src: fileOf(page.links[i].src),
+            loaded: img.complete && img.width === 7 && img.height === 5,
+          })),
+          list.files().map((file) => ({ href: file, src: file, loaded: true })),
+        );
+        assert.ok(
+          page.links.slice(0, -1).every(({ href }) => href.startsWith(pathToFileURL(folder).href)),
+        );
+      },
+    );
   }
 }
 
 // In code page 932 a name that no reading names keeps its bytes, and the 5C that ends 表 is the
 // second byte of that character, no separator: it stays %5C in the URL.
-test('windows, code page 932: a name that names no file keeps the second byte of its characters', { skip: noWindows }, (t) => {
-  if (noWindows || noLocales) return t.skip(noWindows || noLocales);
-  writeFileSync(join(japanese, 'giffar.txt'), lines(932, ['表x.gif', 'sub\\ソx.gif']));
-  const run = runIn(japanese, [wine, pixpageExe], 'ja_JP.UTF-8');
-  assert.equal(run.status, 0, run.output);
-  const values = [...new Set(attributeValues(readFileSync(join(japanese, 'mygifs.htm'))))];
-  assert.deepEqual(values, ['%95%5Cx.gif', 'sub/%83%5Cx.gif']);
-});
+test(
+  'windows, code page 932: a name that names no file keeps the second byte of its characters',
+  { skip: noWindows },
+  (t) => {
+    if (noWindows || noLocales) return t.skip(noWindows || noLocales);
+    writeFileSync(join(japanese, 'giffar.txt'), lines(932, ['表x.gif', 'sub\\ソx.gif']));
+    const run = runIn(japanese, [wine, pixpageExe], 'ja_JP.UTF-8');
+    assert.equal(run.status, 0, run.output);
+    const values = [...new Set(attributeValues(readFileSync(join(japanese, 'mygifs.htm'))))];
+    assert.deepEqual(values, ['%95%5Cx.gif', 'sub/%83%5Cx.gif']);
+  },
+);
