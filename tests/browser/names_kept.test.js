@@ -5,11 +5,10 @@
 // beside names that only look like URLs and stay names of files in the page's folder.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import {
   existsSync,
-  mkdirSync,
   mkdtempSync,
   readFileSync,
   realpathSync,
@@ -18,14 +17,11 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { browsers } from './browsers.js';
+import { gifgen, makeGif, pixpage } from './programs.js';
 import { seePage } from './seen.js';
-
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const pixpage = process.env.PIXPAGE_BINARY ?? join(repoRoot, 'build/pixpage');
-const gifgen = process.env.GIFGEN_BINARY ?? join(repoRoot, 'build/gifgen');
 
 // Привет.gif, Дом.gif and Москва зимой.gif in windows-1251.
 const cyrillic = [
@@ -46,11 +42,6 @@ let dir;
 let server;
 let base; // the server's address
 const seen = new Map(); // `${list} ${browser}` to what the browser showed
-
-function gif(path, width, height) {
-  mkdirSync(dirname(path), { recursive: true });
-  execFileSync(gifgen, [path, String(width), String(height), '336699']);
-}
 
 // Runs the tool on `list` in `folder` and opens its page in every installed browser.
 async function pageOf(label, folder, list) {
@@ -73,7 +64,7 @@ before(async () => {
   // under a plain name and renamed.
   const cyrillicFolder = join(dir, 'cyrillic');
   for (const { name, width, height } of cyrillic) {
-    gif(join(cyrillicFolder, 'scratch.gif'), width, height);
+    makeGif(join(cyrillicFolder, 'scratch.gif'), width, height);
     renameSync(
       join(cyrillicFolder, 'scratch.gif'),
       Buffer.concat([Buffer.from(cyrillicFolder + '/'), name]),
@@ -87,9 +78,9 @@ before(async () => {
 
   // The pictures elsewhere: two on the server, one in a folder beside the page's.
   const served = join(dir, 'served');
-  gif(join(served, 'pics/a.gif'), 13, 9);
-  gif(join(served, 'pics/b c.gif'), 15, 10);
-  gif(join(dir, 'elsewhere/c.gif'), 17, 11);
+  makeGif(join(served, 'pics/a.gif'), 13, 9);
+  makeGif(join(served, 'pics/b c.gif'), 15, 10);
+  makeGif(join(dir, 'elsewhere/c.gif'), 17, 11);
   server = createServer((request, response) => {
     const file = join(served, decodeURIComponent(new URL(request.url, 'http://x').pathname));
     if (!file.startsWith(served + '/') || !existsSync(file)) {
@@ -102,8 +93,8 @@ before(async () => {
   base = `http://127.0.0.1:${server.address().port}`;
   // Files of the page's folder that names which only look like URLs name.
   const urlFolder = join(dir, 'urls');
-  gif(join(urlFolder, 'http:/one-slash.gif'), 19, 12);
-  gif(join(urlFolder, 'javascript://%0Aalert(1)'), 21, 13);
+  makeGif(join(urlFolder, 'http:/one-slash.gif'), 19, 12);
+  makeGif(join(urlFolder, 'javascript://%0Aalert(1)'), 21, 13);
   const list = [
     `${base}/pics/a.gif`,
     `HTTP://127.0.0.1:${server.address().port}/pics/b c.gif`,

@@ -5,7 +5,7 @@
 // footer.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import {
   existsSync,
   mkdirSync,
@@ -17,14 +17,12 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { dirname, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { browsers } from './browsers.js';
+import { gifgen, makeGif, pixpage, repoRoot } from './programs.js';
 import { seePage } from './seen.js';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const pixpage = process.env.PIXPAGE_BINARY ?? join(repoRoot, 'build/pixpage');
-const gifgen = process.env.GIFGEN_BINARY ?? join(repoRoot, 'build/gifgen');
 const screenshotPath = join(dirname(pixpage), 'browser-test.png');
 
 // The home-page URL has one definition, in the page format's header.
@@ -204,7 +202,7 @@ before(async () => {
   const scratch = join(dir, 'scratch.gif');
   names.forEach(({ name, width, height }, i) => {
     const color = ((0x3050a0 + i * 0x0b1d07) & 0xffffff).toString(16).padStart(6, '0');
-    execFileSync(gifgen, [scratch, String(width), String(height), color]);
+    makeGif(scratch, width, height, color);
     renameSync(scratch, fileOf(name));
   });
   writeFileSync(join(dir, 'giffar.txt'), listFile());

@@ -12,13 +12,11 @@
 // The pages whose links are relative are opened in every installed browser too.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import {
-  closeSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
-  openSync,
   readFileSync,
   realpathSync,
   renameSync,
@@ -26,18 +24,12 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { homedir, tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { browsers } from './browsers.js';
+import { makeGif, pixpageExe, runIn, windowsBuild, wine } from './programs.js';
 import { seePage } from './seen.js';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const gifgen = process.env.GIFGEN_BINARY ?? join(repoRoot, 'build/gifgen');
-const windowsBuild = process.env.PIXPAGE_WINDOWS_BUILD;
-const wine = windowsBuild
-  ? spawnSync('sh', ['-c', 'command -v wine']).stdout.toString().trim()
-  : '';
-const pixpageExe = windowsBuild ? join(windowsBuild, 'pixpage.exe') : '';
 const prefix = process.env.WINEPREFIX ?? join(homedir(), '.wine');
 const noWindows = wine ? false : 'no Windows build (PIXPAGE_WINDOWS_BUILD) and Wine';
 
@@ -75,23 +67,11 @@ let share; // \\server\pics: Björn\b.gif, sub\b.gif
 let locales; // the locales Wine is run in, made here with localedef (LOCPATH)
 const results = new Map(); // list to { folder, pageUrl, page, seen }
 
-// Runs `command` in `folder` with its output in a file: a Wine service that the command starts
-// keeps its standard handles open long after it has ended, and a pipe would wait for them.
-function runIn(folder, command, locale) {
-  const log = join(top, 'run.log');
-  const out = openSync(log, 'w');
-  try {
-    const env = { ...process.env, LOCPATH: locales, LANG: locale };
-    delete env.LC_ALL;
-    const run = spawnSync(command[0], command.slice(1), {
-      cwd: folder,
-      env,
-      stdio: ['ignore', out, out],
-    });
-    return { status: run.status, output: readFileSync(log, 'utf8') };
-  } finally {
-    closeSync(out);
-  }
+// Runs `command` in `folder` with Wine in `locale`.
+function inLocale(folder, command, locale) {
+  const env = { ...process.env, LOCPATH: locales, LANG: locale };
+  delete env.LC_ALL;
+  return runIn(folder, command, { log: join(top, 'run.log'), env });
 }
 
 // Runs `lines` in Wine's cmd, from a batch file: a command line of its own would go through
@@ -99,12 +79,7 @@ function runIn(folder, command, locale) {
 function inCmd(folder, lines, locale) {
   const batch = join(top, 'run.bat');
   writeFileSync(batch, ['@echo off', ...lines, ''].join('\r\n'));
-  return runIn(folder, [wine, 'cmd', '/c', onZ(batch)], locale);
-}
-
-function gif(path) {
-  mkdirSync(dirname(path), { recursive: true });
-  execFileSync(gifgen, [path, '7', '5', '336699']);
+  return inLocale(folder, [wine, 'cmd', '/c', onZ(batch)], locale);
 }
 
 // Each list: how it is made, in which locale Wine runs (its code pages: sv_SE 850 and 1252,
@@ -231,9 +206,10 @@ before(async () => {
   swedish = join(top, 'Björn', 'Pictures');
   japanese = join(top, '写真');
   share = join(prefix, 'dosdevices', 'unc', server, 'pics');
-  for (const f of ['Björn/a.gif', 'Åsa och Per/a.gif', 'sub/a.gif']) gif(join(swedish, f));
-  for (const f of ['表.gif', 'sub/ソ.gif']) gif(join(japanese, f));
-  for (const f of ['Björn/b.gif', 'sub/b.gif']) gif(join(share, f));
+  for (const f of ['Björn/a.gif', 'Åsa och Per/a.gif', 'sub/a.gif'])
+    makeGif(join(swedish, f), 7, 5);
+  for (const f of ['表.gif', 'sub/ソ.gif']) makeGif(join(japanese, f), 7, 5);
+  for (const f of ['Björn/b.gif', 'sub/b.gif']) makeGif(join(share, f), 7, 5);
 
   for (const list of lists) {
     const folder = list.where();
@@ -254,7 +230,7 @@ before(async () => {
     // The tool runs in a folder of the share as a Command Prompt starts it there.
     const run = list.onShare
       ? inCmd(folder, [`cd /d \\\\${server}\\pics`, `"${onZ(pixpageExe)}"`], list.locale)
-      : runIn(folder, [wine, pixpageExe], list.locale);
+      : inLocale(folder, [wine, pixpageExe], list.locale);
     assert.equal(run.status, 0, `${list.how}: ${run.output}`);
     const pageUrl = list.onShare
       ? `file://${server}/pics/mygifs.htm`
@@ -389,7 +365,7 @@ test(
   (t) => {
     if (noWindows || noLocales) return t.skip(noWindows || noLocales);
     writeFileSync(join(japanese, 'giffar.txt'), lines(932, ['表x.gif', 'sub\\ソx.gif']));
-    const run = runIn(japanese, [wine, pixpageExe], 'ja_JP.UTF-8');
+    const run = inLocale(japanese, [wine, pixpageExe], 'ja_JP.UTF-8');
     assert.equal(run.status, 0, run.output);
     const values = [...new Set(attributeValues(readFileSync(join(japanese, 'mygifs.htm'))))];
     assert.deepEqual(values, ['%95%5Cx.gif', 'sub/%83%5Cx.gif']);
