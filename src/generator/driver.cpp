@@ -10,8 +10,8 @@ void Driver::run() {
   } else {
     page_.open(files_, list_.file(), size);
     while (!list_.at_end()) {
-      const NameReading::Name name = names_.read(list_.read_name());
-      page_.write_entry(name.bytes, *name.lead_bytes);
+      const std::string_view name = names_.read(list_.read_name());
+      page_.write_entry(name, names_.lead_bytes());
     }
     page_.write_footer(clock_.today());
     page_.flush();

@@ -20,24 +20,27 @@ NameReading::NameReading(platform::FileSystem& files) : files_(files) {
   }
 }
 
-NameReading::Name NameReading::read_in_code_pages(std::string_view bytes) {
+std::string_view NameReading::read_in_code_pages(std::string_view bytes) {
+  lead_bytes_of_name_ = &kNoLeadBytes;
   // A URL names no file here and is never asked after; UTF-8 is read already; a name too long
   // for a block gives none in any reading.
-  if (is_url(bytes) || bytes.size() > kLongestName || is_utf8(bytes)) return {bytes};
-  const Name kept{bytes, &lead_bytes_};
+  if (is_url(bytes) || bytes.size() > kLongestName || is_utf8(bytes)) return bytes;
   // A name on another machine, or in a namespace of the system's own, is never asked after: the
   // query could reach over the network or open a device. It is read as `dir` wrote it.
   if (begins_with_two_separators(bytes)) {
-    if (console_ == 0) return kept;
-    const std::string_view name = files_.to_utf8(console_, bytes, utf8_);
-    return name.empty() ? kept : Name{name};
+    const std::string_view name =
+        console_ != 0 ? files_.to_utf8(console_, bytes, utf8_) : std::string_view{};
+    if (!name.empty()) return name;
+  } else {
+    // One query of the attributes of the whole path, relative or full, for each reading.
+    for (std::size_t i = 0; i < page_count_; ++i) {
+      const std::string_view name = files_.to_utf8(pages_[i], bytes, utf8_);
+      if (!name.empty() && files_.names_a_file(name)) return name;
+    }
   }
-  // One query of the attributes of the whole path, relative or full, for each reading.
-  for (std::size_t i = 0; i < page_count_; ++i) {
-    const std::string_view name = files_.to_utf8(pages_[i], bytes, utf8_);
-    if (!name.empty() && files_.names_a_file(name)) return {name};
-  }
-  return kept;
+  // The bytes, whose \ the lead bytes of what `dir` writes in tell.
+  lead_bytes_of_name_ = &lead_bytes_;
+  return bytes;
 }
 
 }  // namespace pixpage

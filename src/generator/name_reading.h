@@ -25,21 +25,18 @@ class NameReading {
   // reading, which has no more than three bytes of UTF-8 for each of its bytes.
   static constexpr std::size_t kLongestName = (kMaxBlockSize - 41) / 4;
 
-  // A name, and where it is kept in the bytes of a code page, that code page's lead bytes.
-  struct Name {
-    std::string_view bytes;
-    const LeadBytes* lead_bytes = &kNoLeadBytes;
-  };
-
   explicit NameReading(platform::FileSystem& files);
 
   // The name `bytes` stand for. The view stays valid until the next call.
-  Name read(std::string_view bytes) {
-    return page_count_ == 0 ? Name{bytes} : read_in_code_pages(bytes);
+  std::string_view read(std::string_view bytes) {
+    return page_count_ == 0 ? bytes : read_in_code_pages(bytes);
   }
+  // Where the name read last keeps the bytes of a code page, that code page's lead bytes; none
+  // where it is UTF-8. (Apart from the name, so that the name alone travels the usual way.)
+  const LeadBytes& lead_bytes() const { return *lead_bytes_of_name_; }
 
  private:
-  Name read_in_code_pages(std::string_view bytes);
+  std::string_view read_in_code_pages(std::string_view bytes);
 
   platform::FileSystem& files_;
   // The code pages to try, first to last; none where file names are bytes.
@@ -49,6 +46,7 @@ class NameReading {
   // machine is read in it, and the \ of a name that keeps its bytes are found with them.
   unsigned console_ = 0;
   LeadBytes lead_bytes_{};
+  const LeadBytes* lead_bytes_of_name_ = &kNoLeadBytes;
   std::array<char, 3 * kLongestName> utf8_;  // the reading of the last name, if any
 };
 

@@ -75,7 +75,7 @@ TEST(NameReading, ANameNotUtf8IsReadInTheCodePageThatNamesAFile) {
     MemoryFileSystem files;
     make_windows(files, c.pages, {alg, "\xE2\x80\x9D.gif"});
     NameReading reading(files);
-    EXPECT_EQ(reading.read(c.bytes).bytes, c.name);
+    EXPECT_EQ(reading.read(c.bytes), c.name);
     EXPECT_EQ(files.queried, c.queried);
   }
 }
@@ -118,7 +118,7 @@ TEST(NameReading, PathsAreReadWholeAndANameOnAnotherMachineIsNeverQueried) {
     // On the share too: were it asked after, it would be found.
     files.files["\\\\server\\share\\" + bjorn];
     NameReading reading(files);
-    EXPECT_EQ(reading.read(c.bytes).bytes, c.name);
+    EXPECT_EQ(reading.read(c.bytes), c.name);
     EXPECT_EQ(files.queried, c.queried);
   }
 }
@@ -130,21 +130,23 @@ TEST(NameReading, ANameThatKeepsItsBytesKeepsTheLeadBytesOfTheConsole) {
   MemoryFileSystem files;
   make_windows(files, {932, 932, 932}, {"\xE8\xA1\xA8.gif"});
   NameReading reading(files);
-  const NameReading::Name read = reading.read("\x95\x5C.gif");
-  EXPECT_EQ(read.bytes, "\xE8\xA1\xA8.gif");
-  EXPECT_EQ(read.lead_bytes, &kNoLeadBytes);
-  const NameReading::Name kept = reading.read("\x95\x5C\\\x83\x5C.gif");
-  EXPECT_EQ(kept.bytes, "\x95\x5C\\\x83\x5C.gif");
-  const LeadBytes& lead = *kept.lead_bytes;
+  EXPECT_EQ(reading.read("\x95\x5C.gif"), "\xE8\xA1\xA8.gif");
+  EXPECT_EQ(&reading.lead_bytes(), &kNoLeadBytes);
+  EXPECT_EQ(reading.read("\x95\x5C\\\x83\x5C.gif"), "\x95\x5C\\\x83\x5C.gif");
+  const LeadBytes& lead = reading.lead_bytes();
   EXPECT_TRUE(lead[0x95] && lead[0x83] && lead[0x81]);
   EXPECT_FALSE(lead[0x5C] || lead[0xB1] || lead['a']);
+  // They are the name's: the next name, UTF-8, has none.
+  EXPECT_EQ(reading.read("plain.gif"), "plain.gif");
+  EXPECT_EQ(&reading.lead_bytes(), &kNoLeadBytes);
   EXPECT_EQ(files.queried,
             (std::vector<std::string>{"\xE8\xA1\xA8.gif", "\xE8\xA1\xA8\\\xE3\x82\xBD.gif"}));
   // In a code page without characters of two bytes, none.
   MemoryFileSystem swedish;
   make_windows(swedish, {850, 850, 1252}, {});
   NameReading in_850(swedish);
-  EXPECT_EQ(*in_850.read("\x84x.gif").lead_bytes, kNoLeadBytes);
+  EXPECT_EQ(in_850.read("\x84x.gif"), "\x84x.gif");
+  EXPECT_EQ(in_850.lead_bytes(), kNoLeadBytes);
 }
 
 // The reading of the first code page that names a file wins, though the second names one too.
@@ -152,9 +154,9 @@ TEST(NameReading, TheFirstReadingThatNamesAFileIsTheName) {
   MemoryFileSystem files;
   make_windows(files, {850, 850, 1252}, {"\xC3\xB6.gif", "\xE2\x80\x9D.gif"});
   NameReading reading(files);
-  EXPECT_EQ(reading.read("\x94.gif").bytes, "\xC3\xB6.gif");
+  EXPECT_EQ(reading.read("\x94.gif"), "\xC3\xB6.gif");
   files.files.erase("\xC3\xB6.gif");
-  EXPECT_EQ(reading.read("\x94.gif").bytes, "\xE2\x80\x9D.gif");
+  EXPECT_EQ(reading.read("\x94.gif"), "\xE2\x80\x9D.gif");
 }
 
 }  // namespace

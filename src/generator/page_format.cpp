@@ -280,27 +280,21 @@ constexpr std::string_view kLinkSource = "\" SRC=\"";
 constexpr std::string_view kText = "\">";
 constexpr std::string_view kEnd = "</A><P>";
 
-// The attribute value of `core`, a name without the blanks at either end (`at_start`: without
-// any blanks in front), of which `head` stays as it is in a path and `rest` follows.
-bool append_value(Block& block, std::string_view core, std::string_view head, std::string_view rest,
-                  bool at_start, const PathRules& rules, const LeadBytes& lead_bytes) {
-  if (at_start && is_url(core)) return block.append_encoded<UrlValue>(core);
-  if (!rules.windows) {
-    if (at_start && core.starts_with("//")) block.append(kLocalPrefix);
-    return block.append(head) && block.append_encoded<AttributeValue>(rest);
-  }
-  // On Windows: a full path from its drive on, a name on another machine as it is (its \\ are
-  // the // of the URL), and one separator at the start after the current folder's drive or
-  // share.
+// The attribute value of `core`, a Windows path without the blanks at either end (`at_start`:
+// without any blanks in front), of which `head` stays as it is and `rest` follows: a full path
+// from its drive on, a name on another machine as it is (its \\ are the // of the URL), and one
+// separator at the start after the current folder's drive or share, `root`.
+bool append_windows_path(Block& block, std::string_view core, std::string_view head,
+                         std::string_view rest, bool at_start, std::string_view root,
+                         const LeadBytes& lead_bytes) {
   if (at_start && begins_with_drive(core)) {
     return block.append(kDrivePrefix, core.substr(0, 2)) &&
            block.append_encoded<WindowsPath>(core.substr(2), lead_bytes);
   }
   if (at_start && !core.empty() && is_separator(core[0]) && !begins_with_two_separators(core) &&
-      !rules.root.empty()) {
-    const bool drive = rules.root.size() == 2;
-    if (drive ? !block.append(kDrivePrefix, rules.root)
-              : !block.append_encoded<WindowsPath>(rules.root)) {
+      !root.empty()) {
+    const bool drive = root.size() == 2;
+    if (drive ? !block.append(kDrivePrefix, root) : !block.append_encoded<WindowsPath>(root)) {
       return false;
     }
   }
@@ -346,7 +340,17 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name, cons
   block.append(kImage);
   const char* const value = block.end();
   if (lead != 0 && !block.append_repeated(kEscapedSpace, lead)) return {};
-  if (!append_value(block, core, head, rest, lead == 0, rules, lead_bytes)) return {};
+  // The : of a scheme is the first byte that a path's value changes: a URL's plain head is the
+  // four or five letters of http, file or https, a test that costs a name nothing more.
+  static_assert(AttributeStops::table[':']);
+  if (lead == 0 && head.size() - 4 < 2 && is_url(core)) {
+    if (!block.append_encoded<UrlValue>(core)) return {};
+  } else if (rules.windows) {
+    if (!append_windows_path(block, core, head, rest, lead == 0, rules.root, lead_bytes)) return {};
+  } else {
+    if (lead == 0 && core.starts_with("//")) block.append(kLocalPrefix);
+    if (!block.append(head) || !block.append_encoded<AttributeValue>(rest)) return {};
+  }
   if (end != name.size() && !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
   // The name stands three times as the same value: encoded once and copied. The link text
   // begins with the blanks and the plain head as they stand.
