@@ -72,6 +72,7 @@ class RecordingFileSystem final : public platform::FileSystem {
     return {&page_, 0};
   }
   platform::OpenResult create(std::string_view) override { return {&page_, 0}; }
+  platform::OpenResult open_or_create(std::string_view) override { return {&page_, 0}; }
   int check_current_directory() override { return 0; }
   void write_standard_output(std::string_view) override {}
 

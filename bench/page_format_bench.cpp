@@ -69,7 +69,7 @@ void BM_EntryBlockEscapedNames(benchmark::State& state) {
 }
 BENCHMARK(BM_EntryBlockEscapedNames);
 
-// Every byte is from 0x80 up: the link text reads each as UTF-8 or windows-1252.
+// Every byte is from 0x80 up: the link text reads each as UTF-8 or keeps it as it is.
 void BM_EntryBlockHighBytes(benchmark::State& state) {
   NameSource source;
   build_all(state, [&] {

@@ -9,9 +9,10 @@
 //   end of the reading are those of the list rules read step by step (support/list_rules.h);
 // - each block is its pieces joined, with the name encoded as the page requires (checked
 //   against the plain encoder of the tests, support/plain_page.h, apart from the writer's own,
-//   with and without drives), is pure ASCII, and is written in one call,
-//   back to back from the first byte of the page; a block over 32,767 bytes fails with error
-//   5 and writes nothing.
+//   with the rules of POSIX and of Windows, on a drive and on a share, with and without the
+//   lead bytes of a code page), holds only ASCII in its attribute values and no more bytes from
+//   0x80 up in its link text than the name, and is written in one call, back to back from the
+//   first byte of the page; a block over 32,767 bytes fails with error 5 and writes nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -171,11 +172,18 @@ class RecordingFileSystem final : public platform::FileSystem {
   platform::OpenResult create(std::string_view) override {
     broken("the page was created although it exists");
   }
+  platform::OpenResult open_or_create(std::string_view) override {
+    broken("the page was created although it exists");
+  }
   int check_current_directory() override { return 0; }
   void write_standard_output(std::string_view) override {}
-  bool has_drives() const override { return drives; }
+  bool has_windows_paths() const override { return windows; }
+  std::string_view current_folder(std::span<char> out) const override {
+    return {out.data(), folder.copy(out.data(), out.size())};
+  }
 
-  bool drives = false;  // as on Windows
+  bool windows = false;
+  std::string folder;
 
  private:
   RecordingFile page_{writes};
@@ -229,10 +237,13 @@ Outcome read_list(std::string_view data, std::uint32_t seed, std::size_t fixed, 
 // stop early when a block could not be built.
 Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed) {
   RecordingFileSystem files;
-  // Every other list is written as on a system with drives.
-  files.drives = (seed & 1) != 0;
-  const pixpage::Drives drives =
-      files.drives ? pixpage::Drives::kFullPaths : pixpage::Drives::kNone;
+  // Every other list is written as on Windows, in a folder on a drive or on a share; half of
+  // those with their names kept in the bytes of a code page of characters of two bytes.
+  files.windows = (seed & 1) != 0;
+  files.folder = (seed & 2) != 0 ? "\\\\server\\my share\\pics" : "D:\\pics";
+  const bool pairs = files.windows && (seed & 4) != 0;
+  const pixpage::PathRules rules{
+      files.windows, files.windows ? pixpage::root_of_folder(files.folder) : std::string_view{}};
   PageWriter writer;
   writer.open(files);
   require(files.opens == 1, "the page was opened more than once");
@@ -241,7 +252,8 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
   std::size_t blocks = 0;
   block_failed = false;
 
-  auto expect_block = [&](const std::string& expected, auto write) {
+  // `name` is the one the block is written for; none for the footer.
+  auto expect_block = [&](const std::string& expected, std::string_view name, auto write) {
     if (expected.size() > kMaxBlock) {
       try {
         write();
@@ -259,9 +271,15 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
     const Write& got = files.writes.back();
     require(got.offset == end, "a block does not follow the one before it");
     require(got.bytes == expected, "a block is not its pieces joined");
-    require(std::all_of(got.bytes.begin(), got.bytes.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }),
-            "a block is not ASCII");
+    // Up to its last "> the attribute values; then the link text, where > is &gt;.
+    const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    const std::size_t text = got.bytes.rfind("\">") + 2;
+    require(std::none_of(got.bytes.begin(), got.bytes.begin() + static_cast<std::ptrdiff_t>(text),
+                         high),
+            "an attribute value is not ASCII");
+    require(std::count_if(got.bytes.begin() + static_cast<std::ptrdiff_t>(text), got.bytes.end(),
+                          high) <= std::count_if(name.begin(), name.end(), high),
+            "the link text holds bytes from 0x80 up that the name does not");
     end += static_cast<std::int64_t>(expected.size());
     ++blocks;
     require(writer.write_position() == end + 1, "the write position is off");
@@ -269,7 +287,15 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
   };
 
   Outcome outcome = read_list(data, seed, 0, [&](const std::string& name) {
-    return expect_block(plain_entry_block(name, drives), [&] { writer.write_entry(name); });
+    // Bytes of code page 932 that begin a character of two.
+    static const pixpage::LeadBytes kLeadBytes932 = [] {
+      pixpage::LeadBytes lead{};
+      for (std::size_t byte = 0x81; byte <= 0xFC; ++byte) lead[byte] = byte <= 0x9F || byte >= 0xE0;
+      return lead;
+    }();
+    const pixpage::LeadBytes& lead = pairs ? kLeadBytes932 : pixpage::kNoLeadBytes;
+    return expect_block(plain_entry_block(name, rules, lead), name,
+                        [&] { writer.write_entry(name, lead); });
   });
 
   if (!outcome.error && !block_failed) {
@@ -277,7 +303,7 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
     const std::uint32_t mix = seed * 2654435761u;
     const platform::Date date{1980 + static_cast<int>(mix % 120), 1 + static_cast<int>(mix % 12),
                               1 + static_cast<int>((mix >> 8) % 31)};
-    expect_block(plain_footer_block(date), [&] { writer.write_footer(date); });
+    expect_block(plain_footer_block(date), "", [&] { writer.write_footer(date); });
   }
   writer.close();
   return outcome;

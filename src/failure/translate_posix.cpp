@@ -16,7 +16,9 @@ using enum PageOpen;
 // clang-format off
 constexpr Row kTable[] = {
     //                                       dir lst pag new pos rd  wr  fl  cl
-    {{ENOENT},                              {68, 53, 75, 75, 63, 75, 75, 75, 75}, kCreates},
+    // At a creation, a folder of the path is missing: a symbolic link into a folder that does
+    // not exist.
+    {{ENOENT},                              {68, 53, 75, 76, 63, 75, 75, 75, 75}, kCreates},
     {{ENOTDIR, ELOOP, ENAMETOOLONG},        {68, 76, 76, 76, 63, 75, 75, 75, 75}},
     {{EACCES, EPERM},                       {68, 75, 75, 75, 63, 75, 75, 75, 75}, kFallsBack},
     // Another process holds the file so that this one may not use it; nothing holds a file so

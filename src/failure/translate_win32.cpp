@@ -49,7 +49,9 @@ using enum PageOpen;
 // clang-format off
 constexpr Row kTable[] = {
     //                                       dir lst pag new pos rd  wr  fl  cl
-    {{kFileNotFound},                       {68, 53, 75, 75, 63, 75, 75, 75, 75}, kCreates},
+    // At a creation, a folder of the path is missing: Wine's answer for a symbolic link into a
+    // folder that does not exist.
+    {{kFileNotFound},                       {68, 53, 75, 76, 63, 75, 75, 75, 75}, kCreates},
     {{kPathNotFound, kFilenameTooLong},     {68, 76, 76, 76, 63, 75, 75, 75, 75}},
     // Every refusal of access tries the next, smaller one: a program that shares the page for
     // reading only still lets this one open it for reading.

@@ -9,7 +9,10 @@ void Driver::run() {
     console_.write_line(kEmptyListMessage);
   } else {
     page_.open(files_, list_.file(), size);
-    while (!list_.at_end()) page_.write_entry(names_.read(list_.read_name()));
+    while (!list_.at_end()) {
+      const std::string_view name = names_.read(list_.read_name());
+      page_.write_entry(name, names_.lead_bytes());
+    }
     page_.write_footer(clock_.today());
     page_.flush();
     console_.set_colour(kYellow);

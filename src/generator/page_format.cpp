@@ -8,12 +8,14 @@
 #include "generator/byte_scan.h"
 #include "generator/utf8.h"
 
-// What each byte of a name becomes in a block, one table for each place the name stands in:
-// the attribute values (and in them the path after a drive, where the system has drives) and
-// the link text. What depends on a byte's place in the name (the blanks at either end, a //
-// or a drive at the start) is settled before the tables. A name is written into the block in one
-// pass over it: the runs of bytes that stay as they are copied at once, every other byte (or, in
-// the link text, UTF-8 sequence) as its piece, each step checked against the largest block.
+// What each byte of a name becomes in a block, one table for each place the name stands in and
+// for each form its URL takes there: a path of this system (with / alone a separator, or on
+// Windows with \ too), a URL of its own, and the link text. What depends on a byte's place in
+// the name (the blanks at either end, a //, a drive or a scheme at the start) is settled before
+// the tables. A name is written into the block in one pass over it: the runs of bytes that stay
+// as they are copied at once, every other byte (or, in the link text, UTF-8 sequence; in a
+// Windows path kept in a code page's bytes, character of two bytes) as its piece, each step
+// checked against the largest block.
 
 namespace pixpage {
 namespace {
@@ -72,20 +74,19 @@ struct Pieces {
     for (std::size_t i = 0; i < piece.size(); ++i) bytes[byte][i] = piece[i];
     sizes[byte] = static_cast<unsigned char>(piece.size());
   }
-  constexpr void set_reference(std::size_t byte, std::uint32_t code) {
-    sizes[byte] = static_cast<unsigned char>(put_reference(bytes[byte].data(), code));
-  }
   constexpr bool stays(std::size_t byte) const {
     return sizes[byte] == 1 && byte_of(bytes[byte][0]) == byte;
   }
 };
 
 // Whether `Stops`, the bytes at which a run of a name that is copied as it is ends, holds every
-// byte that does not stay as it is in `pieces` (and any more that are quick to test with them).
+// byte that does not stay as it is in `pieces` (and any more that are quick to test with them),
+// and every byte from 0x80 up where a context reads sequences of bytes that begin there.
 template <typename Stops>
-constexpr bool stops_at_every_change(const Pieces& pieces) {
+constexpr bool stops_at_every_change(const Pieces& pieces, bool and_every_high_byte = false) {
   for (std::size_t byte = 0; byte < 256; ++byte) {
-    if (!pieces.stays(byte) && !Stops::table[byte]) return false;
+    const bool changes = !pieces.stays(byte) || (and_every_high_byte && byte >= 0x80);
+    if (changes && !Stops::table[byte]) return false;
   }
   return true;
 }
@@ -93,19 +94,19 @@ constexpr bool stops_at_every_change(const Pieces& pieces) {
 // In an attribute value a name is a relative URL inside double quotes: control bytes and bytes
 // from 0x80 up are no part of a URL, " would end the value, # and ? start a fragment or a
 // query, % an escape, : a scheme, \ is read as /, and | after a letter is a drive to Firefox.
-// They become %XX; & becomes its entity. After the drive of a full Windows path, where the
-// path is the file's own, its \ are the / of the URL.
-constexpr Pieces attribute_pieces(bool after_drive) {
+// They become %XX; & becomes its entity. In a Windows path, \ is the separator that / is in the
+// URL.
+constexpr Pieces attribute_pieces(bool windows) {
   Pieces pieces{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const char escape[] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
     const bool escaped = byte < 0x20 || byte >= 0x7F ||
                          std::string_view{"\"#%:?\\|"}.find(c) != std::string_view::npos;
-    pieces.set(byte, c == '&'                   ? "&amp;"
-                     : c == '\\' && after_drive ? "/"
-                     : escaped                  ? std::string_view{escape, 3}
-                                                : std::string_view{&c, 1});
+    pieces.set(byte, c == '&'               ? "&amp;"
+                     : c == '\\' && windows ? "/"
+                     : escaped              ? std::string_view{escape, 3}
+                                            : std::string_view{&c, 1});
   }
   return pieces;
 }
@@ -117,51 +118,68 @@ struct AttributeValue {
   static constexpr Pieces pieces = attribute_pieces(false);
   using Stops = AttributeStops;
   static constexpr bool kReadsUtf8 = false;
+  static constexpr bool kReadsPairs = false;
 };
 static_assert(stops_at_every_change<AttributeValue::Stops>(AttributeValue::pieces));
-struct PathAfterDrive {
+// A Windows path; where its bytes are those of a code page, a character of two bytes is read
+// whole, its second byte as in any other path (a 0x5C there is %5C).
+struct WindowsPath {
   static constexpr Pieces pieces = attribute_pieces(true);
   using Stops = AttributeStops;
   static constexpr bool kReadsUtf8 = false;
+  static constexpr bool kReadsPairs = true;
+  static constexpr const Pieces& second_of_pair = AttributeValue::pieces;
 };
-static_assert(stops_at_every_change<PathAfterDrive::Stops>(PathAfterDrive::pieces));
+// Every lead byte is found: they are all from 0x80 up.
+static_assert(stops_at_every_change<WindowsPath::Stops>(WindowsPath::pieces, true));
 
-// Bytes 0x80 to 0x9F as the windows-1252 decoder of the WHATWG Encoding Standard reads them;
-// the five it leaves undefined stand for themselves. From 0xA0 up each byte is its own code.
-constexpr std::uint32_t kWindows1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+// A URL of its own, which the list may hold as a browser's address bar takes it: what no URL
+// holds (blanks, control bytes, bytes from 0x7F up) and " become %XX, & its entity; % # ? :
+// the backslash and the rest keep the meaning they have there.
+struct UrlValue {
+  static constexpr Pieces pieces = [] {
+    Pieces pieces{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      const char escape[] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+      pieces.set(byte, c == '&'                                   ? "&amp;"
+                       : byte <= 0x20 || byte >= 0x7F || c == '"' ? std::string_view{escape, 3}
+                                                                  : std::string_view{&c, 1});
+    }
+    return pieces;
+  }();
+  // With ! # $ % < = > | } ~ besides, in the ranges around the others.
+  using Stops =
+      ByteRanges<AlsoIn::kNone, ByteRange{'|', ' '}, ByteRange{'"', '&'}, ByteRange{'<', '>'}>;
+  static constexpr bool kReadsUtf8 = false;
+  static constexpr bool kReadsPairs = false;
 };
+static_assert(stops_at_every_change<UrlValue::Stops>(UrlValue::pieces));
 
-// In the link text & < > become their entities and every byte from 0x80 up the reference of
-// its character, so that the page is pure ASCII: a well-formed UTF-8 sequence is read as one
-// character (below), any other byte as windows-1252.
+// In the link text & < > become their entities and a well-formed UTF-8 sequence the reference
+// of its character (below), so that a UTF-8 name reads the same whatever character set the
+// browser takes the page for; every other byte stands as the list holds it, to be read in the
+// browser's own character set, as a name in a code page was meant to be.
 struct LinkText {
   static constexpr Pieces pieces = [] {
     Pieces pieces{};
     for (std::size_t byte = 0; byte < 256; ++byte) {
       const char c = static_cast<char>(byte);
-      if (byte >= 0x80) {
-        pieces.set_reference(
-            byte, byte < 0xA0 ? kWindows1252[byte - 0x80] : static_cast<std::uint32_t>(byte));
-      } else {
-        pieces.set(byte, c == '&'   ? "&amp;"
-                         : c == '<' ? "&lt;"
-                         : c == '>' ? "&gt;"
-                                    : std::string_view{&c, 1});
-      }
+      pieces.set(byte, c == '&'   ? "&amp;"
+                       : c == '<' ? "&lt;"
+                       : c == '>' ? "&gt;"
+                                  : std::string_view{&c, 1});
     }
     return pieces;
   }();
   // With = besides.
   using Stops = ByteRanges<AlsoIn::kHigh, ByteRange{'&', '&'}, ByteRange{'<', '>'}>;
   static constexpr bool kReadsUtf8 = true;
+  static constexpr bool kReadsPairs = false;
 };
-static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces));
-// So a run that stays as it is in the attribute value stays in the link text too.
-static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces));
+static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, true));
+// So a run that stays as it is in a path's attribute value stays in the link text too.
+static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces, true));
 
 // The block under construction. Every append is checked against the largest block, less the
 // room kept for the last piece, and appends nothing when it would pass it; the last piece then
@@ -184,9 +202,10 @@ class Block {
   }
 
   // `bytes` as `Context` encodes them, in one pass: the bytes that change each as its piece,
-  // the runs of bytes that stay as they are copied at once.
+  // the runs of bytes that stay as they are copied at once. In a context that reads characters
+  // of two bytes, the byte after one of `lead_bytes` is the second of its character.
   template <typename Context>
-  bool append_encoded(std::string_view bytes) {
+  bool append_encoded(std::string_view bytes, const LeadBytes& lead_bytes = kNoLeadBytes) {
     const char* from = bytes.data();
     const char* const end = from + bytes.size();
     while (from != end) {
@@ -204,6 +223,15 @@ class Block {
           std::memcpy(at, Context::pieces.bytes[byte].data(), kPieceRoom);
           at += Context::pieces.sizes[byte];
           ++from;
+          if constexpr (Context::kReadsPairs) {
+            if (lead_bytes[byte] && from != end) {
+              // Checked before the second piece is stored: the room kept is for one.
+              if (at > limit_) return false;
+              const unsigned char second = byte_of(*from++);
+              std::memcpy(at, Context::second_of_pair.bytes[second].data(), kPieceRoom);
+              at += Context::second_of_pair.sizes[second];
+            }
+          }
         }
         if (at > limit_) return false;
       } while (from != end && Context::Stops::table[byte_of(*from)]);
@@ -243,12 +271,7 @@ constexpr std::string_view kLocalPrefix = "/.";
 // Browsers drop blanks at either end of a URL, but not this.
 constexpr std::string_view kEscapedSpace = "%20";
 
-// A full Windows path: a letter, a colon and a separator. As "/C:/..." a browser reads it as
-// that file.
-bool begins_with_drive(std::string_view name) {
-  if (name.size() < 3 || name[1] != ':' || (name[2] != '\\' && name[2] != '/')) return false;
-  return static_cast<unsigned char>((byte_of(name[0]) | 0x20) - 'a') < 26;
-}
+// A full Windows path is written "/C:/...", which a browser reads as that file.
 constexpr std::string_view kDrivePrefix = "/";
 
 constexpr std::string_view kImage = "<IMG SRC=\"";
@@ -257,9 +280,48 @@ constexpr std::string_view kLinkSource = "\" SRC=\"";
 constexpr std::string_view kText = "\">";
 constexpr std::string_view kEnd = "</A><P>";
 
+// The attribute value of `core`, a Windows path without the blanks at either end (`at_start`:
+// without any blanks in front), of which `head` stays as it is and `rest` follows: a full path
+// from its drive on, a name on another machine as it is (its \\ are the // of the URL), and one
+// separator at the start after the current folder's drive or share, `root`.
+bool append_windows_path(Block& block, std::string_view core, std::string_view head,
+                         std::string_view rest, bool at_start, std::string_view root,
+                         const LeadBytes& lead_bytes) {
+  if (at_start && begins_with_drive(core)) {
+    return block.append(kDrivePrefix, core.substr(0, 2)) &&
+           block.append_encoded<WindowsPath>(core.substr(2), lead_bytes);
+  }
+  if (at_start && !core.empty() && is_separator(core[0]) && !begins_with_two_separators(core) &&
+      !root.empty()) {
+    const bool drive = root.size() == 2;
+    if (drive ? !block.append(kDrivePrefix, root) : !block.append_encoded<WindowsPath>(root)) {
+      return false;
+    }
+  }
+  return block.append(head) && block.append_encoded<WindowsPath>(rest, lead_bytes);
+}
+
 }  // namespace
 
-std::string_view build_entry_block(BlockBuffer& out, std::string_view name, Drives drives) {
+std::string_view root_of_folder(std::string_view folder) {
+  // A long path's prefix says only that the path is taken as it stands.
+  if (folder.starts_with("\\\\?\\") && begins_with_drive(folder.substr(4))) {
+    return folder.substr(4, 2);
+  }
+  if (begins_with_drive(folder)) return folder.substr(0, 2);
+  // \\server\share, then the end of the path or a separator.
+  if (!folder.starts_with("\\\\")) return {};
+  const std::size_t server_end = folder.find('\\', 2);
+  if (server_end == std::string_view::npos || server_end == 2 ||
+      folder.substr(2, server_end - 2) == "?" || folder.substr(2, server_end - 2) == "." ||
+      server_end + 1 == folder.size() || folder[server_end + 1] == '\\') {
+    return {};
+  }
+  return folder.substr(0, folder.find('\\', server_end + 1));
+}
+
+std::string_view build_entry_block(BlockBuffer& out, std::string_view name, const PathRules& rules,
+                                   const LeadBytes& lead_bytes) {
   // The blanks at either end, and the name between them. Views are cut by hand here, where
   // the bounds are known, rather than by substr, which checks them again.
   std::size_t lead = 0;
@@ -269,25 +331,25 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name, Driv
     while (end > lead && name[end - 1] == ' ') --end;
   }
   const std::string_view core{name.data() + lead, end - lead};
-  // Up to the first byte that the attribute value changes, the name stays as it is in both
-  // places; from there each place encodes it.
-  const std::size_t plain = AttributeValue::Stops::find(core.data(), core.size());
+  // Up to the first byte that a path's attribute value changes, the name stays as it is in
+  // both places; from there each place encodes it.
+  const std::size_t plain = AttributeStops::find(core.data(), core.size());
+  const std::string_view head{core.data(), plain};
   const std::string_view rest{core.data() + plain, core.size() - plain};
   Block block(out, kEnd);
   block.append(kImage);
   const char* const value = block.end();
   if (lead != 0 && !block.append_repeated(kEscapedSpace, lead)) return {};
-  if (drives == Drives::kFullPaths && lead == 0 && begins_with_drive(core)) {
-    if (!block.append(kDrivePrefix, core.substr(0, 2)) ||
-        !block.append_encoded<PathAfterDrive>(core.substr(2))) {
-      return {};
-    }
+  // The : of a scheme is the first byte that a path's value changes: a URL's plain head is the
+  // four or five letters of http, file or https, a test that costs a name nothing more.
+  static_assert(AttributeStops::table[':']);
+  if (lead == 0 && head.size() - 4 < 2 && is_url(core)) {
+    if (!block.append_encoded<UrlValue>(core)) return {};
+  } else if (rules.windows) {
+    if (!append_windows_path(block, core, head, rest, lead == 0, rules.root, lead_bytes)) return {};
   } else {
     if (lead == 0 && core.starts_with("//")) block.append(kLocalPrefix);
-    if (!block.append(std::string_view{core.data(), plain}) ||
-        !block.append_encoded<AttributeValue>(rest)) {
-      return {};
-    }
+    if (!block.append(head) || !block.append_encoded<AttributeValue>(rest)) return {};
   }
   if (end != name.size() && !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
   // The name stands three times as the same value: encoded once and copied. The link text

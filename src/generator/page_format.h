@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "generator/name_shape.h"
 #include "platform/clock.h"
 
 namespace pixpage {
@@ -18,22 +19,37 @@ inline constexpr std::size_t kMaxBlockSize = 32767;
 inline constexpr std::size_t kBlockSlack = 16;
 using BlockBuffer = std::array<char, kMaxBlockSize + kBlockSlack>;
 
-// Whether a name that begins with a drive (C:\ or C:/) is a full path, as it is on Windows.
-enum class Drives : bool { kNone, kFullPaths };
+// How the system that the page is made on names a file by a path. Where file names are bytes
+// only / is a separator. On Windows \ is one too, a letter, a colon and a separator begin a
+// full path, two separators a name on another machine, and one separator a path on the drive or
+// share of the current folder, `root`.
+struct PathRules {
+  bool windows = false;
+  std::string_view root;  // "C:" or "\\server\share", in UTF-8; empty where it is not known
+};
+
+// The drive ("C:") or the share ("\\server\share") of the full path of a Windows folder, as
+// PathRules::root takes it; empty for a path of any other form.
+std::string_view root_of_folder(std::string_view folder);
 
 // Builds the entry block of `name` in `out` and returns it, or returns an empty view (and
-// writes nothing) when the block would be longer than kMaxBlockSize.
+// writes nothing) when the block would be longer than kMaxBlockSize. Where the name is kept in
+// the bytes of a code page with characters of two bytes, `lead_bytes` are that code page's.
 //
 // In the three attribute values the name is a relative URL inside double quotes: control
 // bytes, bytes above 0x7E and " # % : ? \ | become %XX, & becomes &amp;, the spaces before its
 // first other byte and after its last become %20 (a browser drops them), and a name that
-// begins with // gets /. in front, so that it stays a path on this host. With kFullPaths a
-// name that begins with a drive is written /C:/..., its \ as /. In the link text & < > become
-// entities, every well-formed UTF-8 sequence becomes the character reference of its code point
-// and every other byte from 0x80 up that of its windows-1252 character: the page is pure
-// ASCII. A name of bytes that need none of this gives a block of 4n + 41 bytes.
+// begins with // gets /. in front, so that it stays a path on this host. A name that begins
+// with http://, https:// or file:// is the URL it is: only blanks, control bytes, bytes from
+// 0x7F up and " become %XX, & &amp;. On Windows (`rules`) every \ is / (but the second byte of
+// a character of two bytes), a full path is written /C:/..., a name on another machine
+// //server/..., and one that begins with one separator after the root. In the link text & < >
+// become entities and every well-formed UTF-8 sequence becomes the character reference of its
+// code point; every other byte stands as it is. A name of bytes that need none of this gives a
+// block of 4n + 41 bytes.
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name,
-                                   Drives drives = Drives::kNone);
+                                   const PathRules& rules = {},
+                                   const LeadBytes& lead_bytes = kNoLeadBytes);
 
 // "MM-DD-YYYY": the month, the day, and the year as its century followed by the two digits of
 // the year within it. So it is ten bytes up to the year 9999 and takes all the digits of a

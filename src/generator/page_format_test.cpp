@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,22 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string entry_block(std::string_view name, Drives drives = Drives::kNone) {
+std::string entry_block(std::string_view name, const PathRules& rules = {},
+                        const LeadBytes& lead_bytes = kNoLeadBytes) {
   static BlockBuffer buffer;
-  return std::string{build_entry_block(buffer, name, drives)};
+  return std::string{build_entry_block(buffer, name, rules, lead_bytes)};
 }
+
+// The rules of Windows, in a folder on drive C: and on a share.
+const PathRules kOnDriveC{true, "C:"};
+const PathRules kOnShare{true, "\\\\server\\pics"};
+
+// The lead bytes of code page 932 (Shift-JIS).
+const LeadBytes kLeadBytes932 = [] {
+  LeadBytes lead{};
+  for (std::size_t byte = 0x81; byte <= 0xFC; ++byte) lead[byte] = byte <= 0x9F || byte >= 0xE0;
+  return lead;
+}();
 
 // The block as the four places of the name make it up.
 std::string block_of(std::string_view attribute, std::string_view text) {
@@ -100,29 +113,34 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
       {"\xE0\xA0\x80\xEF\xBF\xBF", "%E0%A0%80%EF%BF%BF", "&#x800;&#xFFFF;"},
       {"\xED\x9F\xBF\xEE\x80\x80", "%ED%9F%BF%EE%80%80", "&#xD7FF;&#xE000;"},
       {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "%F0%90%80%80%F4%8F%BF%BF", "&#x10000;&#x10FFFF;"},
-      // Every other byte from 0x80 up as its windows-1252 character, the undefined ones as
-      // themselves.
-      {"\xE5.gif", "%E5.gif", "&#xE5;.gif"},
-      {"\x80\x9F\xA0\xFF", "%80%9F%A0%FF", "&#x20AC;&#x178;&#xA0;&#xFF;"},
-      {"\x81\x8D\x8F\x90\x9D", "%81%8D%8F%90%9D", "&#x81;&#x8D;&#x8F;&#x90;&#x9D;"},
-      {"\x83\x88\x8A\x99", "%83%88%8A%99", "&#x192;&#x2C6;&#x160;&#x2122;"},
-      {"\xC0\x80", "%C0%80", "&#xC0;&#x20AC;"},                              // overlong
-      {"\xC1\xBF", "%C1%BF", "&#xC1;&#xBF;"},                                // overlong
-      {"\xE0\x9F\xBF", "%E0%9F%BF", "&#xE0;&#x178;&#xBF;"},                  // overlong
-      {"\xF0\x8F\xBF\xBF", "%F0%8F%BF%BF", "&#xF0;&#x8F;&#xBF;&#xBF;"},      // overlong
-      {"\xED\xA0\x80", "%ED%A0%80", "&#xED;&#xA0;&#x20AC;"},                 // a surrogate
-      {"\xF4\x90\x80\x80", "%F4%90%80%80", "&#xF4;&#x90;&#x20AC;&#x20AC;"},  // above U+10FFFF
-      {"\xF5\x80\x80\x80", "%F5%80%80%80", "&#xF5;&#x20AC;&#x20AC;&#x20AC;"},
-      {"\xE6\x97", "%E6%97", "&#xE6;&#x2014;"},  // cut short at the end
-      {"\xF0\x9F\x98", "%F0%9F%98", "&#xF0;&#x178;&#x2DC;"},
+      // Every other byte from 0x80 up as the list holds it: windows-1251, code page 850, bytes
+      // no code page has.
+      {"\xCF\xF0\xE8\xE2\xE5\xF2.gif", "%CF%F0%E8%E2%E5%F2.gif", "\xCF\xF0\xE8\xE2\xE5\xF2.gif"},
+      {"\x84lg.gif", "%84lg.gif", "\x84lg.gif"},
+      {"\x80\x9F\xA0\xFF", "%80%9F%A0%FF", "\x80\x9F\xA0\xFF"},
+      {"\x81\x8D\x8F\x90\x9D", "%81%8D%8F%90%9D", "\x81\x8D\x8F\x90\x9D"},
+      {"\xC0\x80", "%C0%80", "\xC0\x80"},                        // overlong
+      {"\xC1\xBF", "%C1%BF", "\xC1\xBF"},                        // overlong
+      {"\xE0\x9F\xBF", "%E0%9F%BF", "\xE0\x9F\xBF"},             // overlong
+      {"\xF0\x8F\xBF\xBF", "%F0%8F%BF%BF", "\xF0\x8F\xBF\xBF"},  // overlong
+      {"\xED\xA0\x80", "%ED%A0%80", "\xED\xA0\x80"},             // a surrogate
+      {"\xF4\x90\x80\x80", "%F4%90%80%80", "\xF4\x90\x80\x80"},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", "%F5%80%80%80", "\xF5\x80\x80\x80"},
+      {"\xE6\x97", "%E6%97", "\xE6\x97"},  // cut short at the end
       {"\xF0\x9F\x98"
        "A",
-       "%F0%9F%98A", "&#xF0;&#x178;&#x2DC;A"},
+       "%F0%9F%98A",
+       "\xF0\x9F\x98"
+       "A"},
+      // UTF-8 beside lone bytes: each sequence its reference, each lone byte as it is.
       {"\xE6\x97"
        "A\xC3",
-       "%E6%97A%C3", "&#xE6;&#x2014;A&#xC3;"},  // cut short inside
-      {"\xC3\xC3\xA9", "%C3%C3%A9", "&#xC3;&#xE9;"},
-      {"\xE5\xAB\xFF\x80", "%E5%AB%FF%80", "&#xE5;&#xAB;&#xFF;&#x20AC;"},
+       "%E6%97A%C3",
+       "\xE6\x97"
+       "A\xC3"},  // cut short inside
+      {"\xC3\xC3\xA9", "%C3%C3%A9", "\xC3&#xE9;"},
+      {"sj\xC3\xB6 \x94 \xE5.gif", "sj%C3%B6 %94 %E5.gif", "sj&#xF6; \x94 \xE5.gif"},
+      {"\xE5\xAB\xFF\x80", "%E5%AB%FF%80", "\xE5\xAB\xFF\x80"},
       {"a&\xC3\xA9<", "a&amp;%C3%A9<", "a&amp;&#xE9;&lt;"},
       // A name that a browser would read as another host stays a path on this one.
       {"//evil.example/x.gif", "/.//evil.example/x.gif", "//evil.example/x.gif"},
@@ -142,28 +160,122 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
   }
 }
 
-// A full Windows path, where the system has drives, is the URL of its file: /C:/pics/a.gif.
-TEST(PageFormat, FullPathsOfADriveWhereTheSystemHasThem) {
+// A name that begins with http://, https:// or file:// is the URL it is: only what no URL holds
+// and " are escaped, & is its entity. A name that only looks like one follows the rules of any
+// other, javascript: above all, which would run script on a click.
+TEST(PageFormat, UrlsStayTheirUrls) {
   const std::vector<EncodingCase> cases = {
-      {"C:\\pics\\a.gif", "/C:/pics/a.gif", "C:\\pics\\a.gif"},
-      {"z:/pics/a.gif", "/z:/pics/a.gif", "z:/pics/a.gif"},
-      {"D:\\my pics\\\xC3\xA4 #1.gif ", "/D:/my pics/%C3%A4 %231.gif%20",
+      {"http://example.com/pics/a.gif", "http://example.com/pics/a.gif",
+       "http://example.com/pics/a.gif"},
+      {"file:///srv/p/a.gif", "file:///srv/p/a.gif", "file:///srv/p/a.gif"},
+      {"HTTPS://Example.COM/A.GIF", "HTTPS://Example.COM/A.GIF", "HTTPS://Example.COM/A.GIF"},
+      {"FiLe://server/share/a.gif", "FiLe://server/share/a.gif", "FiLe://server/share/a.gif"},
+      {"https://h/a b.gif?x=1&y=2#top", "https://h/a%20b.gif?x=1&amp;y=2#top",
+       "https://h/a b.gif?x=1&amp;y=2#top"},
+      {"http://h/100%25/a|b\\c:d\"e<f>'.gif", "http://h/100%25/a|b\\c:d%22e<f>'.gif",
+       "http://h/100%25/a|b\\c:d\"e&lt;f&gt;'.gif"},
+      {"http://h/\x7F\x01\t\xC3\xA5\xE5.gif ", "http://h/%7F%01%09%C3%A5%E5.gif%20",
+       "http://h/\x7F\x01\t&#xE5;\xE5.gif "},
+      {"http://", "http://", "http://"},
+      // Only like one.
+      {"http:/one-slash.gif", "http%3A/one-slash.gif", "http:/one-slash.gif"},
+      {"1http://x.gif", "1http%3A//x.gif", "1http://x.gif"},
+      {"ftp://h/a.gif", "ftp%3A//h/a.gif", "ftp://h/a.gif"},
+      {"httpx://h/a.gif", "httpx%3A//h/a.gif", "httpx://h/a.gif"},
+      {"javascript://%0Aalert(1)", "javascript%3A//%250Aalert(1)", "javascript://%0Aalert(1)"},
+      {" http://h/a.gif", "%20http%3A//h/a.gif", " http://h/a.gif"},
+      {"my%20pic.gif", "my%2520pic.gif", "my%20pic.gif"},
+  };
+  for (const PathRules& rules : {PathRules{}, kOnDriveC}) {
+    for (const EncodingCase& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.name) + (rules.windows ? " on Windows" : ""));
+      EXPECT_EQ(entry_block(c.name, rules), block_of(c.attribute, c.text));
+    }
+  }
+  // A drive and a colon, which on Windows begin a full path (below).
+  EXPECT_EQ(entry_block("C://x.gif"), block_of("C%3A//x.gif", "C://x.gif"));
+}
+
+// On Windows a name is a Windows path: every \ is the / of the URL, a full path is /C:/..., a
+// name on another machine //server/..., and one that begins with one separator is on the drive
+// or share of the current folder. The link text keeps the name as written. Where file names
+// are bytes, \ is a byte of a name.
+TEST(PageFormat, WindowsPaths) {
+  struct WindowsCase {
+    PathRules rules;
+    std::string name;
+    std::string attribute;
+    std::string text;
+  };
+  const std::vector<WindowsCase> cases = {
+      {kOnDriveC, "C:\\pics\\a.gif", "/C:/pics/a.gif", "C:\\pics\\a.gif"},
+      {kOnDriveC, "z:/pics/a.gif", "/z:/pics/a.gif", "z:/pics/a.gif"},
+      {kOnDriveC, "D:\\my pics\\\xC3\xA4 #1.gif ", "/D:/my pics/%C3%A4 %231.gif%20",
        "D:\\my pics\\&#xE4; #1.gif "},
-      {"C:\\a:b|c?&.gif", "/C:/a%3Ab%7Cc%3F&amp;.gif", "C:\\a:b|c?&amp;.gif"},
-      {"C:\\", "/C:/", "C:\\"},
-      // No full path: relative to a drive's folder, no letter, blanks in front, a share.
-      {"C:a.gif", "C%3Aa.gif", "C:a.gif"},
-      {"1:\\a.gif", "1%3A%5Ca.gif", "1:\\a.gif"},
-      {"@:\\a.gif", "@%3A%5Ca.gif", "@:\\a.gif"},
-      {" C:\\a.gif", "%20C%3A%5Ca.gif", " C:\\a.gif"},
-      {"\\\\host\\x.gif", "%5C%5Chost%5Cx.gif", "\\\\host\\x.gif"},
+      {kOnDriveC, "C:\\a:b|c?&.gif", "/C:/a%3Ab%7Cc%3F&amp;.gif", "C:\\a:b|c?&amp;.gif"},
+      {kOnDriveC, "C:\\", "/C:/", "C:\\"},
+      {kOnDriveC, "C://x.gif", "/C://x.gif", "C://x.gif"},
+      {kOnDriveC, "sub\\a.gif", "sub/a.gif", "sub\\a.gif"},
+      {kOnDriveC, "Bj\xC3\xB6rn\\a.gif", "Bj%C3%B6rn/a.gif", "Bj&#xF6;rn\\a.gif"},
+      {kOnDriveC, "a\\b/c\\\\d.gif", "a/b/c//d.gif", "a\\b/c\\\\d.gif"},
+      // On another machine, in any mix of separators.
+      {kOnDriveC, "\\\\server\\share\\pics\\a.gif", "//server/share/pics/a.gif",
+       "\\\\server\\share\\pics\\a.gif"},
+      {kOnDriveC, "//server/share/a.gif", "//server/share/a.gif", "//server/share/a.gif"},
+      {kOnDriveC, "\\/server/a.gif", "//server/a.gif", "\\/server/a.gif"},
+      {kOnShare, "\\\\?\\C:\\a.gif", "//%3F/C%3A/a.gif", "\\\\?\\C:\\a.gif"},
+      // On the current folder's drive or share, or where that is not known, as it is.
+      {kOnDriveC, "\\pics\\a.gif", "/C:/pics/a.gif", "\\pics\\a.gif"},
+      {kOnDriveC, "/pics/a.gif", "/C:/pics/a.gif", "/pics/a.gif"},
+      {kOnDriveC, "\\", "/C:/", "\\"},
+      {kOnShare, "\\pics\\a.gif", "//server/pics/pics/a.gif", "\\pics\\a.gif"},
+      {{true, "\\\\my server\\Bj\xC3\xB6rn #2"},
+       "\\a.gif",
+       "//my server/Bj%C3%B6rn %232/a.gif",
+       "\\a.gif"},
+      {{true, ""}, "\\pics\\a.gif", "/pics/a.gif", "\\pics\\a.gif"},
+      // No full path: relative to a drive's folder, no letter, blanks in front.
+      {kOnDriveC, "C:a.gif", "C%3Aa.gif", "C:a.gif"},
+      {kOnDriveC, "1:\\a.gif", "1%3A/a.gif", "1:\\a.gif"},
+      {kOnDriveC, "@:\\a.gif", "@%3A/a.gif", "@:\\a.gif"},
+      {kOnDriveC, " C:\\a.gif", "%20C%3A/a.gif", " C:\\a.gif"},
+      {kOnDriveC, " \\pics\\a.gif", "%20/pics/a.gif", " \\pics\\a.gif"},
+      // Bytes.
+      {{}, "C:\\pics\\a.gif", "C%3A%5Cpics%5Ca.gif", "C:\\pics\\a.gif"},
+      {{}, "sub\\a.gif", "sub%5Ca.gif", "sub\\a.gif"},
+      {{}, "\\\\server\\share\\a.gif", "%5C%5Cserver%5Cshare%5Ca.gif", "\\\\server\\share\\a.gif"},
+      {{}, "//server/share/a.gif", "/.//server/share/a.gif", "//server/share/a.gif"},
+      {{}, "/pics/a.gif", "/pics/a.gif", "/pics/a.gif"},
+  };
+  for (const WindowsCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.name) + " in " + std::string{c.rules.root});
+    EXPECT_EQ(entry_block(c.name, c.rules), block_of(c.attribute, c.text));
+  }
+}
+
+// In a name that keeps the bytes of a code page with characters of two bytes, the second byte
+// of one is no separator: in code page 932, 表 is 95 5C and ソ 83 5C. A name read already is
+// UTF-8, where a 5C is always \.
+TEST(PageFormat, SecondByteOfACharacterIsNoSeparator) {
+  const std::vector<EncodingCase> cases = {
+      {"\x95\x5C.gif", "%95%5C.gif", "\x95\\.gif"},
+      {"sub\\\x83\x5C\\a.gif", "sub/%83%5C/a.gif", "sub\\\x83\\\\a.gif"},
+      {"\x95\x5C\x5C"
+       "a.gif",
+       "%95%5C/a.gif", "\x95\\\\a.gif"},
+      {"C:\\\x95\x5C\\a.gif", "/C:/%95%5C/a.gif", "C:\\\x95\\\\a.gif"},
+      {"\\\x95\x5C.gif", "/C:/%95%5C.gif", "\\\x95\\.gif"},
+      {"\x95\x95\x5C", "%95%95/", "\x95\x95\\"},    // 95 95 is one character
+      {"\xB1\\a.gif", "%B1/a.gif", "\xB1\\a.gif"},  // a character of one byte
+      {"\x81|\x81\"\x81", "%81%7C%81%22%81", "\x81|\x81\"\x81"},
   };
   for (const EncodingCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.name));
-    EXPECT_EQ(entry_block(c.name, Drives::kFullPaths), block_of(c.attribute, c.text));
+    EXPECT_EQ(entry_block(c.name, kOnDriveC, kLeadBytes932), block_of(c.attribute, c.text));
   }
-  // Where file names are bytes, a drive is only bytes.
-  EXPECT_EQ(entry_block("C:\\pics\\a.gif"), block_of("C%3A%5Cpics%5Ca.gif", "C:\\pics\\a.gif"));
+  EXPECT_EQ(entry_block("\x95\x5C.gif", kOnDriveC), block_of("%95/.gif", "\x95\\.gif"));
+  EXPECT_EQ(entry_block("\xE8\xA1\xA8\\a.gif", kOnDriveC),
+            block_of("%E8%A1%A8/a.gif", "&#x8868;\\a.gif"));
 }
 
 // Bytes that need encoding far into a long name, past runs copied whole, are found all the same.
@@ -175,29 +287,70 @@ TEST(PageFormat, LongRunsAroundEncodedBytes) {
             block_of(a + "%23" + b + "%C3%A9" + c + "<", a + "#" + b + "&#xE9;" + c + "&lt;"));
 }
 
-// Whatever the bytes, the page is ASCII: checked for every name of one and of two bytes.
-TEST(PageFormat, EveryBlockIsAscii) {
+// The link text read as HTML reads it, each reference as the UTF-8 of its character.
+std::string read_as_html(std::string_view text) {
+  std::string bytes;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] != '&') {
+      bytes += text[at++];
+      continue;
+    }
+    const std::size_t end = text.find(';', at);
+    const std::string_view entity = text.substr(at + 1, end - at - 1);
+    at = end + 1;
+    if (entity == "amp") {
+      bytes += '&';
+    } else if (entity == "lt") {
+      bytes += '<';
+    } else if (entity == "gt") {
+      bytes += '>';
+    } else {
+      const auto code =
+          static_cast<std::uint32_t>(std::stoul(std::string{entity.substr(2)}, nullptr, 16));
+      const int length = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+      static constexpr unsigned char kLeads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+      bytes += static_cast<char>(length == 1 ? code : kLeads[length] | code >> (6 * (length - 1)));
+      for (int i = length - 2; i >= 0; --i)
+        bytes += static_cast<char>(0x80 | (code >> (6 * i) & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+// Whatever the bytes, the attribute values are ASCII, a URL, and the link text reads as the
+// name: checked for every name of one and of two bytes, as on POSIX and on Windows.
+TEST(PageFormat, AttributeValuesAreAsciiAndTheLinkTextReadsAsTheName) {
   BlockBuffer buffer;
-  for (int first = 0; first < 256; ++first) {
-    for (int second = -1; second < 256; ++second) {
-      std::string name(1, static_cast<char>(first));
-      if (second >= 0) name.push_back(static_cast<char>(second));
-      const std::string_view block = build_entry_block(buffer, name);
-      ASSERT_GE(block.size(), 4 * name.size() + 41);
-      for (char c : block) {
-        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << ::testing::PrintToString(name);
+  for (const PathRules& rules : {PathRules{}, kOnDriveC}) {
+    for (int first = 0; first < 256; ++first) {
+      for (int second = -1; second < 256; ++second) {
+        std::string name(1, static_cast<char>(first));
+        if (second >= 0) name.push_back(static_cast<char>(second));
+        const std::string_view block = build_entry_block(buffer, name, rules, kLeadBytes932);
+        ASSERT_GE(block.size(), 4 * name.size() + 41);
+        // After the last attribute value come the link text and "</A><P>".
+        const std::size_t text = block.rfind("\">") + 2;
+        for (char c : block.substr(0, text)) {
+          ASSERT_LT(static_cast<unsigned char>(c), 0x80) << ::testing::PrintToString(name);
+        }
+        ASSERT_EQ(read_as_html(block.substr(text, block.size() - text - 7)), name);
       }
     }
   }
 }
 
 // The tables give what the rules give byte by byte (support/plain_page.h), for names drawn
-// from a fixed seed out of the bytes that the rules treat apart, with and without drives.
+// from a fixed seed out of the bytes that the rules treat apart, and after the beginnings that
+// they treat apart, as on POSIX and on Windows in a folder on a drive and on a share, with and
+// without the lead bytes of a code page.
 TEST(PageFormat, BlocksAreThoseOfThePlainEncoder) {
   static constexpr char kBytes[] = {' ',    ' ',    '/',    '/',    '\\',   ':',    '|',    '"',
                                     '#',    '%',    '&',    '<',    '>',    '?',    'C',    'a',
                                     '.',    '\xC3', '\xA9', '\xE6', '\x97', '\xF0', '\x9F', '\x80',
                                     '\xFF', '\0',   '\t',   '\r',   '\x1F', '\x7F', ';',    '['};
+  static const std::string kBeginnings[] = {"",     "http://", "HTTPS://",   "file://",
+                                            "\\\\", "//",      "\\",         "C:\\",
+                                            "c:/",  "http:/",  "javascript:"};
   std::uint32_t state = 0x2545F491u;
   const auto next = [&state] {
     state ^= state << 13;
@@ -205,21 +358,50 @@ TEST(PageFormat, BlocksAreThoseOfThePlainEncoder) {
     state ^= state << 5;
     return state;
   };
+  struct Variant {
+    PathRules rules;
+    const LeadBytes& lead_bytes;
+  };
+  const Variant variants[] = {{{}, kNoLeadBytes},
+                              {kOnDriveC, kNoLeadBytes},
+                              {kOnShare, kNoLeadBytes},
+                              {kOnDriveC, kLeadBytes932}};
   BlockBuffer buffer;
   for (int round = 0; round < 40000; ++round) {
     // Mostly short names; now and then one near the largest block.
     const std::size_t length = round % 500 == 0 ? 8150 + next() % 60 : next() % 24;
-    std::string name;
+    std::string name = next() % 3 == 0 ? kBeginnings[next() % std::size(kBeginnings)] : "";
     for (std::size_t i = 0; i < length; ++i) {
       const std::uint32_t draw = next();
       name += draw % 8 == 0 ? static_cast<char>(draw >> 8) : kBytes[(draw >> 3) % sizeof kBytes];
     }
-    for (const Drives drives : {Drives::kNone, Drives::kFullPaths}) {
-      const std::string plain = testing::plain_entry_block(name, drives);
-      const std::string_view block = build_entry_block(buffer, name, drives);
+    for (const Variant& v : variants) {
+      const std::string plain = testing::plain_entry_block(name, v.rules, v.lead_bytes);
+      const std::string_view block = build_entry_block(buffer, name, v.rules, v.lead_bytes);
       ASSERT_EQ(block, plain.size() <= kMaxBlockSize ? plain : "")
-          << ::testing::PrintToString(name) << (drives == Drives::kFullPaths ? " drives" : "");
+          << ::testing::PrintToString(name) << " in " << v.rules.root;
     }
+  }
+}
+
+// The drive or share of the current folder, for the names that begin with one separator.
+TEST(PageFormat, RootOfAFolder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"C:\\Users\\Bj\xC3\xB6rn\\Pictures", "C:"},
+      {"d:\\", "d:"},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"\\\\server\\share\\pics\\2024", "\\\\server\\share"},
+      {"\\\\?\\C:\\pics", "C:"},
+      {"\\\\server", ""},
+      {"\\\\server\\", ""},
+      {"\\\\\\share", ""},
+      {"\\\\?\\UNC\\server\\share", ""},
+      {"\\\\.\\pipe", ""},
+      {"/home/bj\xC3\xB6rn", ""},
+      {"", ""},
+  };
+  for (const auto& [folder, root] : cases) {
+    EXPECT_EQ(root_of_folder(folder), root) << ::testing::PrintToString(folder);
   }
 }
 

@@ -11,9 +11,6 @@ namespace pixpage {
 
 namespace {
 
-// Open and create calls before the page is given up: enough that a page another run creates or
-// removes in between still opens.
-constexpr int kOpenRounds = 8;
 // Bytes of the page and of the list compared at a time.
 constexpr std::size_t kCompareChunk = 512;
 
@@ -53,18 +50,17 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep,
   if (int err = files.check_current_directory()) {
     raise_file_failure(FileCall::kCurrentDirectory, err, Step::kOpenPage);
   }
-  platform::OpenResult opened;
+  platform::OpenResult opened = files.open(kFileName, platform::Access::kReadWrite);
   bool created = false;
-  for (int round = 1;; ++round) {
-    opened = files.open(kFileName, platform::Access::kReadWrite);
-    if (opened.file || !page_open_creates(opened.error)) break;
+  if (!opened.file && page_open_creates(opened.error)) {
     opened = files.create(kFileName);
-    if (opened.file) {
-      created = true;
-      break;
-    }
-    // Another run made the page between our two calls: open the one it made.
-    if (!page_create_finds_one(opened.error) || round == kOpenRounds) {
+    created = opened.file != nullptr;
+    // The name is there after all: a page that another run made between the two calls, or a
+    // symbolic link to a file not made yet, which is made where the link points, as a shell's >
+    // makes it. A page this run may not write falls back below, as on the first open.
+    const bool found_one = !opened.file && page_create_finds_one(opened.error);
+    if (found_one) opened = files.open_or_create(kFileName);
+    if (!opened.file && !(found_one && page_open_falls_back(opened.error))) {
       raise_file_failure(FileCall::kCreatePage, opened.error, Step::kOpenPage);
     }
   }
@@ -83,7 +79,8 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep,
   }
   file_ = opened.file;
   position_ = 1;
-  drives_ = files.has_drives() ? Drives::kFullPaths : Drives::kNone;
+  paths_ = {files.has_windows_paths(), {}};
+  if (paths_.windows) paths_.root = root_of_folder(files.current_folder(folder_));
   // A page just created is empty and new; one that can only be read is never changed.
   if (!created && writable) {
     if (keep != nullptr && may_be_the_list(*file_, *keep, keep_length, Step::kOpenPage)) {
@@ -117,8 +114,8 @@ void PageWriter::raise_write_failure(const platform::IoResult& wrote, Step step)
   raise_failure(code, step);
 }
 
-void PageWriter::write_entry(std::string_view name) {
-  const std::string_view block = build_entry_block(block_, name, drives_);
+void PageWriter::write_entry(std::string_view name, const LeadBytes& lead_bytes) {
+  const std::string_view block = build_entry_block(block_, name, paths_, lead_bytes);
   if (block.empty()) raise_failure(error::kIllegalFunctionCall, Step::kWriteEntry);
   write_block(block, Step::kWriteEntry);
 }

@@ -1,6 +1,7 @@
 // Owns the page file and the write position; writes each block as soon as it is built.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -21,7 +22,9 @@ class PageWriter {
   // before it is touched.
   void open(platform::FileSystem& files, const platform::File* keep = nullptr,
             std::int64_t keep_length = 0);
-  void write_entry(std::string_view name);
+  // The entry of `name`; where it is kept in the bytes of a code page with characters of two
+  // bytes, `lead_bytes` are that code page's.
+  void write_entry(std::string_view name, const LeadBytes& lead_bytes = kNoLeadBytes);
   // The footer carries the date, which must be the true one: a clock with no local date, or one
   // that the stamp cannot write, ends the run before the footer is written.
   void write_footer(const std::optional<platform::Date>& date);
@@ -42,8 +45,10 @@ class PageWriter {
 
   platform::File* file_ = nullptr;  // open until close or close_quietly
   std::int64_t position_ = 1;
-  // Whether the system's full paths begin with a drive, which the page writes as such.
-  Drives drives_ = Drives::kNone;
+  // How the system names a file by a path, found out at the open: on Windows, the current
+  // folder's drive or share, in `folder_`, for a name that begins with one separator.
+  PathRules paths_;
+  std::array<char, 1024> folder_;
   // Each block is built here and written from here; it holds nothing from one block to the next.
   BlockBuffer block_;
 };

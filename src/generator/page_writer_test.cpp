@@ -82,6 +82,69 @@ TEST(PageWriter, MissingPageIsCreated) {
   EXPECT_EQ(f.page().size(), 61 + 58 + kHomePageUrl.size());
 }
 
+// The creation finds a page there after all: one that another run made, or a symbolic link to
+// a file not made yet. It is opened through its name, made where it is missing, and emptied as
+// any page found: it may be the list. Through a link into a folder that does not exist it is
+// "Path not found", with no open tried again.
+TEST(PageWriter, PageThatTheCreationFindsIsOpenedThroughItsName) {
+  struct Case {
+    int fails_with;  // the open of it
+    std::uint16_t code;
+  };
+  for (const Case& c : {Case{0, 0}, Case{testing::code::kNoSuchFile, error::kPathNotFound}}) {
+    SCOPED_TRACE(c.fails_with);
+    PageFixture f;
+    f.fs.fault = [&](Call call, int) {
+      return call == Call::kCreate         ? testing::code::kFileExists
+             : call == Call::kOpenOrCreate ? c.fails_with
+                                           : 0;
+    };
+    if (c.code == 0) {
+      f.writer.open(f.fs);
+      f.writer.write_entry("a.gif");
+      f.writer.close();
+      EXPECT_EQ(f.page(), plain_entry_block("a.gif"));
+      EXPECT_EQ(f.fs.calls_of(Call::kTruncate).size(), 1u);
+    } else {
+      const Failure failure = expect_failure([&] { f.writer.open(f.fs); });
+      EXPECT_EQ(failure.code, c.code);
+      EXPECT_EQ(failure.step, Step::kOpenPage);
+    }
+    EXPECT_EQ(f.fs.calls_of(Call::kOpen).size(), 1u);
+    EXPECT_EQ(f.fs.calls_of(Call::kCreate).size(), 1u);
+    EXPECT_EQ(f.fs.calls_of(Call::kOpenOrCreate).size(), 1u);
+  }
+}
+
+// On Windows a name that begins with one separator is on the current folder's drive or share,
+// which the open finds out; a name on another machine is written as it is.
+TEST(PageWriter, PathsAreThoseOfTheSystem) {
+  struct Case {
+    bool windows;
+    std::string folder;
+    std::string name;
+    std::string attribute;
+  };
+  const std::vector<Case> cases = {
+      {true, "C:\\Users\\Bj\xC3\xB6rn", "\\pics\\a.gif", "/C:/pics/a.gif"},
+      {true, "\\\\server\\share\\pics", "\\pics\\a.gif", "//server/share/pics/a.gif"},
+      {true, "\\\\server\\share\\pics", "\\\\other\\pics\\a.gif", "//other/pics/a.gif"},
+      {true, "", "\\pics\\a.gif", "/pics/a.gif"},
+      {false, "C:\\Users", "\\pics\\a.gif", "%5Cpics%5Ca.gif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder + " " + c.name);
+    PageFixture f;
+    f.fs.windows_paths = c.windows;
+    f.fs.folder = c.folder;
+    f.writer.open(f.fs);
+    f.writer.write_entry(c.name);
+    f.writer.close();
+    EXPECT_EQ(f.page(), "<IMG SRC=\"" + c.attribute + "\"><BR><A HREF=\"" + c.attribute +
+                            "\" SRC=\"" + c.attribute + "\">" + c.name + "</A><P>");
+  }
+}
+
 TEST(PageWriter, PageThatMayOnlyBeWrittenIsEmptiedAndWritten) {
   PageFixture f;
   f.fs.files["mygifs.htm"] = {"old page", true, false};
@@ -194,9 +257,9 @@ TEST(PageWriter, BlockOfMoreThan32767BytesIsNotWritten) {
       {std::string(1423, '&'), 1423 * 20 + 41},
       {std::string(1636, '&'), 1636 * 20 + 41},  // &amp; in all four places
       {std::string(1637, '&'), 0},
-      // A windows-1252 byte: %80 three times and &#x20AC;.
-      {std::string(1925, '\x80'), 1925 * 17 + 41},
-      {std::string(1926, '\x80'), 0},
+      // A byte that is no part of a UTF-8 character: %80 three times and the byte itself.
+      {std::string(3272, '\x80'), 3272 * 10 + 41},
+      {std::string(3273, '\x80'), 0},
       // An emoji: four %XX three times and &#x1F600;.
       {repeat("\xF0\x9F\x98\x80", 727), 727 * 45 + 41},
       {repeat("\xF0\x9F\x98\x80", 728), 0},

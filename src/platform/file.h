@@ -66,6 +66,9 @@ class FileSystem {
   virtual OpenResult open(std::string_view path, Access access) = 0;
   // Creates the file, which must not exist yet, empty and open for reading and writing.
   virtual OpenResult create(std::string_view path) = 0;
+  // Opens the file for reading and writing, never emptying it, and creates it empty where it is
+  // missing: through a symbolic link, the file that the link points at, as a shell's > does.
+  virtual OpenResult open_or_create(std::string_view path) = 0;
   // 0 when the current directory can be used, else the errno that says why not (it has been
   // removed, say). A name too long to be told is no reason.
   virtual int check_current_directory() = 0;
@@ -79,8 +82,9 @@ class FileSystem {
   // How a list written on this system may name its files other than by their bytes. A system
   // whose file names are bytes, as POSIX's are, keeps what follows as it stands here.
   //
-  // Whether a name that begins with a letter, a colon and a separator is a full path.
-  virtual bool has_drives() const { return false; }
+  // Whether names are Windows paths: \ a separator as / is, C:\ a full path, \\server\share
+  // a share.
+  virtual bool has_windows_paths() const { return false; }
   virtual CodePages code_pages() const { return {}; }
   // `bytes` read in `code_page` and written in UTF-8 into `out`; empty where a byte is no
   // character of the code page or the UTF-8 does not fit.
@@ -88,9 +92,14 @@ class FileSystem {
                                    std::span<char> /*out*/) const {
     return {};
   }
-  // Whether `name`, in UTF-8, is an existing file or folder of the current directory: one query
-  // of its attributes, which opens nothing.
+  // Whether `byte` begins a character of two bytes in `code_page`.
+  virtual bool is_lead_byte(unsigned /*code_page*/, unsigned char /*byte*/) const { return false; }
+  // Whether `name`, in UTF-8, is an existing file or folder: one query of its attributes, which
+  // opens nothing; a relative path is taken from the current folder.
   virtual bool names_a_file(std::string_view /*name*/) { return false; }
+  // The full path of the current folder in UTF-8, in `out`; empty where it cannot be told or
+  // does not fit.
+  virtual std::string_view current_folder(std::span<char> /*out*/) const { return {}; }
 };
 
 // The real file system, relative paths resolved against the current directory.

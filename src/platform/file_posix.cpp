@@ -156,6 +156,11 @@ class PosixFileSystem final : public FileSystem {
     return open_with(path, O_RDWR | O_CREAT | O_EXCL, 0666);
   }
 
+  // Without O_EXCL, O_CREAT follows a symbolic link to the file it names.
+  OpenResult open_or_create(std::string_view path) override {
+    return open_with(path, O_RDWR | O_CREAT, 0666);
+  }
+
   void write_standard_output(std::string_view bytes) override {
     if (!opened_standard_output_) platform::write_standard_output(bytes);
   }

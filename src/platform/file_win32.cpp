@@ -155,9 +155,10 @@ class Win32File final : public File {
 
 class Win32FileSystem final : public FileSystem {
  public:
-  // The most UTF-16 units of a name that a reading is asked of: more than a path component
-  // holds.
-  static constexpr int kMostUnits = 1024;
+  // The most UTF-16 units of a name that a reading is asked of, and of the current folder: more
+  // than a name that still fits an entry block holds, and than the longest path the calls take
+  // without a prefix of their own.
+  static constexpr int kMostUnits = 8192;
 
   OpenResult open(std::string_view path, Access access) override {
     switch (access) {
@@ -175,11 +176,15 @@ class Win32FileSystem final : public FileSystem {
     return open_with(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   }
 
+  OpenResult open_or_create(std::string_view path) override {
+    return open_with(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  }
+
   void write_standard_output(std::string_view bytes) override {
     if (!opened_standard_output_) platform::write_standard_output(bytes);
   }
 
-  bool has_drives() const override { return true; }
+  bool has_windows_paths() const override { return true; }
 
   CodePages code_pages() const override {
     return {::GetConsoleOutputCP(), ::GetOEMCP(), ::GetACP()};
@@ -200,6 +205,10 @@ class Win32FileSystem final : public FileSystem {
                     : std::string_view{};
   }
 
+  bool is_lead_byte(unsigned code_page, unsigned char byte) const override {
+    return ::IsDBCSLeadByteEx(code_page, byte) != 0;
+  }
+
   bool names_a_file(std::string_view name) override {
     wchar_t wide[kMostUnits + 1];
     const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(),
@@ -207,6 +216,16 @@ class Win32FileSystem final : public FileSystem {
     if (name.empty() || units <= 0) return false;
     wide[units] = L'\0';
     return ::GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  std::string_view current_folder(std::span<char> out) const override {
+    wchar_t wide[kMostUnits];
+    const DWORD units = ::GetCurrentDirectoryW(kMostUnits, wide);
+    if (units == 0 || units >= DWORD{kMostUnits}) return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(units), out.data(),
+                                           static_cast<int>(out.size()), nullptr, nullptr);
+    return size > 0 ? std::string_view{out.data(), static_cast<std::size_t>(size)}
+                    : std::string_view{};
   }
 
   int check_current_directory() override {

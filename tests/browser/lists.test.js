@@ -5,29 +5,15 @@
 // PIXPAGE_WINDOWS_BUILD names its folder); the Linux build keeps their bytes.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import {
-  closeSync,
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  openSync,
-  readFileSync,
-  rmSync,
-  writeFileSync,
-} from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { browsers } from './browsers.js';
+import { gifgen, makeGif, pixpage, pixpageExe, runIn, wine } from './programs.js';
 import { seePage } from './seen.js';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const pixpage = process.env.PIXPAGE_BINARY ?? join(repoRoot, 'build/pixpage');
-const gifgen = process.env.GIFGEN_BINARY ?? join(repoRoot, 'build/gifgen');
-const windowsBuild = process.env.PIXPAGE_WINDOWS_BUILD;
-const wine = windowsBuild ? spawnSync('sh', ['-c', 'command -v wine']).stdout.toString().trim() : '';
-const windows = wine ? [wine, join(windowsBuild, 'pixpage.exe')] : null;
+const windows = wine ? [wine, pixpageExe] : null;
 
 const files = [
   { name: 'älg.gif', cp850: [0x84], windows1252: [0xe4], width: 31, height: 17 },
@@ -65,25 +51,16 @@ const lists = [
 let dir;
 const seen = new Map();  // `${tool} ${list} ${browser}` to what the browser showed
 
-// Runs `command` in `folder` with its output in a file, not a pipe: a Wine server or service
-// that the command starts keeps its standard handles open long after it has ended, and a
-// pipe would wait for them.
-function runIn(folder, command) {
-  const log = join(dir, `${folder.split('/').at(-1)}.log`);
-  const out = openSync(log, 'w');
-  try {
-    const run = spawnSync(command[0], command.slice(1), { cwd: folder, stdio: ['ignore', out, out] });
-    return { status: run.status, output: readFileSync(log, 'utf8') };
-  } finally {
-    closeSync(out);
-  }
+// Runs `command` in `folder`, its output in a log beside the folder.
+function run(folder, command) {
+  return runIn(folder, command, { log: join(dir, `${folder.split('/').at(-1)}.log`) });
 }
 
 function makeFolder(name) {
   const folder = join(dir, name);
   mkdirSync(folder);
   for (const { name: file, width, height } of files) {
-    execFileSync(gifgen, [join(folder, file), String(width), String(height), '336699']);
+    makeGif(join(folder, file), width, height);
   }
   return folder;
 }
@@ -100,13 +77,13 @@ before(async () => {
       if (list.windowsOnly && tool !== 'windows') continue;
       const folder = makeFolder(String(++n));
       if (list.fromWineDir) {
-        const listed = runIn(folder, [wine, 'cmd', '/c', 'dir /b *.gif > giffar.txt']);
+        const listed = run(folder, [wine, 'cmd', '/c', 'dir /b *.gif > giffar.txt']);
         assert.equal(listed.status, 0, `dir /b: ${listed.output}`);
       } else {
         writeFileSync(join(folder, 'giffar.txt'), list.bytes);
       }
-      const run = runIn(folder, command);
-      assert.equal(run.status, 0, `${tool}, ${list.how}: ${run.output}`);
+      const ran = run(folder, command);
+      assert.equal(ran.status, 0, `${tool}, ${list.how}: ${ran.output}`);
       const url = pathToFileURL(join(folder, 'mygifs.htm')).href;
       for (const browser of browsers.filter((b) => !b.missing)) {
         seen.set(`${tool} ${list.how} ${browser.name}`, {

@@ -1,10 +1,11 @@
 // Runs pixpage on GIF files with awkward names, opens the page it wrote over file:// in
 // headless Chromium, Firefox and WebKitGTK (those installed) and checks what a user would see:
-// every image shown, every link reaching its file on this host, the names readable whatever
-// character set the browser guesses, and the footer.
+// every image shown, every link reaching its file on this host, the names readable as UTF-8
+// whatever character set the browser guesses and as their bytes in the one it takes, and the
+// footer.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import {
   existsSync,
   mkdirSync,
@@ -16,14 +17,12 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { dirname, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { browsers } from './browsers.js';
+import { gifgen, makeGif, pixpage, repoRoot } from './programs.js';
 import { seePage } from './seen.js';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const pixpage = process.env.PIXPAGE_BINARY ?? join(repoRoot, 'build/pixpage');
-const gifgen = process.env.GIFGEN_BINARY ?? join(repoRoot, 'build/gifgen');
 const screenshotPath = join(dirname(pixpage), 'browser-test.png');
 
 // The home-page URL has one definition, in the page format's header.
@@ -97,11 +96,11 @@ function show(bytes) {
   return out;
 }
 
-// A name as the page's link text must show it: each well-formed UTF-8 sequence as its
-// character, every other byte from 0x80 up as its windows-1252 character.
-function asShown(bytes) {
+// A name as the page's link text must show it in a page read in `characterSet`: each
+// well-formed UTF-8 sequence as its character, every other byte as that character set reads it.
+function asShown(bytes, characterSet) {
   const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
-  const windows1252 = new TextDecoder('windows-1252');
+  const pageCharacters = new TextDecoder(characterSet);
   let text = '';
   for (let i = 0; i < bytes.length; ) {
     let length = 1;
@@ -117,7 +116,7 @@ function asShown(bytes) {
       }
     }
     const piece = bytes.subarray(i, i + length);
-    text += length > 1 ? strictUtf8.decode(piece) : windows1252.decode(piece);
+    text += length > 1 ? strictUtf8.decode(piece) : pageCharacters.decode(piece);
     i += length;
   }
   return text;
@@ -203,7 +202,7 @@ before(async () => {
   const scratch = join(dir, 'scratch.gif');
   names.forEach(({ name, width, height }, i) => {
     const color = ((0x3050a0 + i * 0x0b1d07) & 0xffffff).toString(16).padStart(6, '0');
-    execFileSync(gifgen, [scratch, String(width), String(height), color]);
+    makeGif(scratch, width, height, color);
     renameSync(scratch, fileOf(name));
   });
   writeFileSync(join(dir, 'giffar.txt'), listFile());
@@ -270,12 +269,17 @@ for (const browser of browsers) {
     );
   });
 
-  check('the link texts read as the names, in a page of ASCII only', (page) => {
-    const other = [...pageBytes].findIndex((byte) => byte >= 0x80);
-    assert.equal(other, -1, `byte 0x${pageBytes[other]?.toString(16)} at offset ${other}`);
+  // The attribute values are URLs, all ASCII; a byte of a name that is no part of a UTF-8
+  // character stands in its link text as the list holds it.
+  check('the link texts read as the names, in the character set the browser takes', (page) => {
+    const attributes = [...pageBytes.toString('latin1').matchAll(/(?:SRC|HREF|SIZE)="([^"]*)"/g)]
+      .map((m) => m[1])
+      .join('');
+    const other = [...Buffer.from(attributes, 'latin1')].findIndex((byte) => byte >= 0x80);
+    assert.equal(other, -1, `byte 0x${attributes.charCodeAt(other).toString(16)} in a value`);
     assert.deepEqual(
       page.links.slice(0, names.length).map((link) => link.text),
-      names.map(({ name }) => asShown(name)),
+      names.map(({ name }) => asShown(name, page.characterSet)),
     );
   });
 

@@ -1,7 +1,9 @@
 // What a user sees of a page: its images as loaded, its links as the browser resolves them,
-// and the footer's text. Shared by the page test and the lists test.
+// the footer's text, and the character set the browser reads the page in. Shared by the page
+// test and the lists tests.
 const script = `
   return {
+    characterSet: document.characterSet,
     images: [...document.images].map((img) => ({
       complete: img.complete,
       width: img.naturalWidth,

@@ -255,6 +255,7 @@ TEST_P(Run, NamesAreEncodedForTheBrowser) {
     std::string line;  // as it stands in the list
     std::string attribute;
     std::string text;
+    std::string windows_attribute = {};  // where Windows differs: \ is a separator there
   };
   const std::vector<EncodingCase> cases = {
       {"my pic.gif", "my pic.gif", "my pic.gif"},
@@ -272,22 +273,36 @@ TEST_P(Run, NamesAreEncodedForTheBrowser) {
       {"100%.gif", "100%25.gif", "100%.gif"},
       {"why?.gif", "why%3F.gif", "why?.gif"},
       {"a:b.gif", "a%3Ab.gif", "a:b.gif"},
-      {"a\\b.gif", "a%5Cb.gif", "a\\b.gif"},
+      {"a\\b.gif", "a%5Cb.gif", "a\\b.gif", "a/b.gif"},
       {";^`{}[].gif", ";^`{}[].gif", ";^`{}[].gif"},
       {"x|y.gif", "x%7Cy.gif", "x|y.gif"},
       {"\" lead.gif\"", "%20lead.gif", " lead.gif"},
       {"\"trail.gif \"", "trail.gif%20", "trail.gif "},
       {"\xC3\xA5.gif", "%C3%A5.gif", "&#xE5;.gif"},
-      {"\xE5.gif", "%E5.gif", "&#xE5;.gif"},
-      {"\xC9T\xC9.GIF", "%C9T%C9.GIF", "&#xC9;T&#xC9;.GIF"},
+      // A byte that is no part of a UTF-8 character stands in the link text as it is.
+      {"\xE5.gif", "%E5.gif", "\xE5.gif"},
+      {"\xC9T\xC9.GIF", "%C9T%C9.GIF", "\xC9T\xC9.GIF"},
+      {"\xCF\xF0\xE8\xE2\xE5\xF2.gif", "%CF%F0%E8%E2%E5%F2.gif", "\xCF\xF0\xE8\xE2\xE5\xF2.gif"},
       {"del\x7F.gif", "del%7F.gif", "del\x7F.gif"},
       {"\xE6\x97\xA5\xE6\x9C\xAC.gif", "%E6%97%A5%E6%9C%AC.gif", "&#x65E5;&#x672C;.gif"},
       {"\xF0\x9F\x98\x80.gif", "%F0%9F%98%80.gif", "&#x1F600;.gif"},
-      {"\x80\x81\x9F.gif", "%80%81%9F.gif", "&#x20AC;&#x81;&#x178;.gif"},
-      {"\xC0\xAF\xED\xA0\x80.gif", "%C0%AF%ED%A0%80.gif", "&#xC0;&#xAF;&#xED;&#xA0;&#x20AC;.gif"},
-      {"caf\xC3\xA9 \xE5\xE4\xF6.gif", "caf%C3%A9 %E5%E4%F6.gif",
-       "caf&#xE9; &#xE5;&#xE4;&#xF6;.gif"},
-      {"//evil.example/x.gif", "/.//evil.example/x.gif", "//evil.example/x.gif"},
+      {"\x80\x81\x9F.gif", "%80%81%9F.gif", "\x80\x81\x9F.gif"},
+      {"\xC0\xAF\xED\xA0\x80.gif", "%C0%AF%ED%A0%80.gif", "\xC0\xAF\xED\xA0\x80.gif"},
+      {"caf\xC3\xA9 \xE5\xE4\xF6.gif", "caf%C3%A9 %E5%E4%F6.gif", "caf&#xE9; \xE5\xE4\xF6.gif"},
+      // A URL stays that URL; what only looks like one does not.
+      {"http://example.com/pics/a.gif", "http://example.com/pics/a.gif",
+       "http://example.com/pics/a.gif"},
+      {"HTTPS://example.com/a b.gif?x=1&y=%41#top",
+       "HTTPS://example.com/a%20b.gif?x=1&amp;y=%41#top",
+       "HTTPS://example.com/a b.gif?x=1&amp;y=%41#top"},
+      {"file:///srv/p/a.gif", "file:///srv/p/a.gif", "file:///srv/p/a.gif"},
+      {"http:/one-slash.gif", "http%3A/one-slash.gif", "http:/one-slash.gif"},
+      {"1http://x.gif", "1http%3A//x.gif", "1http://x.gif"},
+      {"ftp://h/a.gif", "ftp%3A//h/a.gif", "ftp://h/a.gif"},
+      {"javascript://%0Aalert(1)", "javascript%3A//%250Aalert(1)", "javascript://%0Aalert(1)"},
+      {"my%20pic.gif", "my%2520pic.gif", "my%20pic.gif"},
+      {"//evil.example/x.gif", "/.//evil.example/x.gif", "//evil.example/x.gif",
+       "//evil.example/x.gif"},
       {"\" //evil.example/x.gif\"", "%20//evil.example/x.gif", " //evil.example/x.gif"},
       {"sub//x.gif", "sub//x.gif", "sub//x.gif"},
   };
@@ -295,18 +310,24 @@ TEST_P(Run, NamesAreEncodedForTheBrowser) {
   std::string entries;
   for (const EncodingCase& c : cases) {
     list += c.line + "\r\n";
-    entries += block(c.attribute, c.text);
+    const bool windows = GetParam().windows && !c.windows_attribute.empty();
+    entries += block(windows ? c.windows_attribute : c.attribute, c.text);
   }
   expect_written(run(list), entries);
 }
 
-// The lists that the usual tools write, in a folder that holds älg.gif, båt.gif and sjö.gif. A
-// mark says how a list is written, on both systems; on Windows a name in a code page and a full
-// path name their files, where Linux keeps the bytes (its names are bytes).
+// The lists that the usual tools write, in a folder that holds älg.gif, båt.gif and sjö.gif and
+// the folders Björn and sub with a.gif in each. A mark says how a list is written, on both
+// systems; on Windows a name in a code page, a relative path and a full one name their files,
+// where Linux keeps the bytes (its names are bytes), and \ is a separator.
 TEST_P(Run, ListsAsTheUsualToolsWriteThem) {
   const bool windows = GetParam().windows;
   for (const char* name : {"\xC3\xA4lg.gif", "b\xC3\xA5t.gif", "sj\xC3\xB6.gif"}) {
     dir_.write(name, "GIF89a");
+  }
+  for (const char* folder : {"Bj\xC3\xB6rn", "sub"}) {
+    std::filesystem::create_directory(dir_.path() / folder);
+    dir_.write(std::string{folder} + "/a.gif", "GIF89a");
   }
   const std::string utf8 = block("%C3%A4lg.gif", "&#xE4;lg.gif") +
                            block("b%C3%A5t.gif", "b&#xE5;t.gif") +
@@ -319,8 +340,8 @@ TEST_P(Run, ListsAsTheUsualToolsWriteThem) {
   };
   const std::vector<ToolCase> cases = {
       {"dir /b in a Command Prompt (code page 850)", "\x84lg.gif\r\nb\x86t.gif\r\nsj\x94.gif\r\n",
-       block("%84lg.gif", "&#x201E;lg.gif") + block("b%86t.gif", "b&#x2020;t.gif") +
-           block("sj%94.gif", "sj&#x201D;.gif"),
+       block("%84lg.gif", "\x84lg.gif") + block("b%86t.gif", "b\x86t.gif") +
+           block("sj%94.gif", "sj\x94.gif"),
        utf8},
       {"Windows PowerShell 5.1",
        "\xFF\xFE\xE4\0l\0g\0.\0g\0i\0f\0\r\0\n\0b\0\xE5\0t\0.\0g\0i\0f\0\r\0\n\0"
@@ -333,17 +354,23 @@ TEST_P(Run, ListsAsTheUsualToolsWriteThem) {
       {"Notepad, UTF-8 with BOM",
        "\xEF\xBB\xBF\xC3\xA4lg.gif\r\nb\xC3\xA5t.gif\r\nsj\xC3\xB6.gif\r\n", utf8, utf8},
       {"Notepad, ANSI (windows-1252)", "\xE4lg.gif\r\nb\xE5t.gif\r\nsj\xF6.gif\r\n",
-       block("%E4lg.gif", "&#xE4;lg.gif") + block("b%E5t.gif", "b&#xE5;t.gif") +
-           block("sj%F6.gif", "sj&#xF6;.gif"),
+       block("%E4lg.gif", "\xE4lg.gif") + block("b%E5t.gif", "b\xE5t.gif") +
+           block("sj%F6.gif", "sj\xF6.gif"),
        utf8},
       {"UTF-8", "\xC3\xA4lg.gif\r\nb\xC3\xA5t.gif\r\nsj\xC3\xB6.gif\r\n", utf8, utf8},
       {"dir /s /b", "C:\\pics\\a.gif\r\nd:/my pics/b.gif\r\n",
        block("C%3A%5Cpics%5Ca.gif", "C:\\pics\\a.gif") +
            block("d%3A/my pics/b.gif", "d:/my pics/b.gif"),
        block("/C:/pics/a.gif", "C:\\pics\\a.gif") + block("/d:/my pics/b.gif", "d:/my pics/b.gif")},
+      // Relative paths, typed or listed in a subfolder, in code page 850 and in UTF-8.
+      {"relative paths", "Bj\x94rn\\a.gif\r\nBj\xC3\xB6rn\\a.gif\r\nsub\\a.gif\r\n",
+       block("Bj%94rn%5Ca.gif", "Bj\x94rn\\a.gif") +
+           block("Bj%C3%B6rn%5Ca.gif", "Bj&#xF6;rn\\a.gif") + block("sub%5Ca.gif", "sub\\a.gif"),
+       block("Bj%C3%B6rn/a.gif", "Bj&#xF6;rn\\a.gif") +
+           block("Bj%C3%B6rn/a.gif", "Bj&#xF6;rn\\a.gif") + block("sub/a.gif", "sub\\a.gif")},
       // A name in a code page that names no file stays as it was.
-      {"no such file", "\x84x.gif\r\n", block("%84x.gif", "&#x201E;x.gif"),
-       block("%84x.gif", "&#x201E;x.gif")},
+      {"no such file", "\x84x.gif\r\n", block("%84x.gif", "\x84x.gif"),
+       block("%84x.gif", "\x84x.gif")},
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.how);
@@ -547,6 +574,27 @@ TEST_P(Run, PageThatIsTheListIsRefused) {
     EXPECT_EQ(result.exit_status, 70);
     EXPECT_NE(result.output.find("Permission denied"), std::string::npos) << result.output;
   }
+}
+
+// A page that is a symbolic link to a file not made yet (a page kept in a web folder) is made
+// where the link points, as a shell's > makes it; a link into a folder that does not exist is
+// "Path not found" at once, the link left as it was.
+TEST_P(Run, PageThatIsALinkToAFileNotMadeYetIsMadeThroughIt) {
+  std::filesystem::create_directory(dir_.path() / "web");
+  std::filesystem::create_symlink("web/page.htm", dir_.path() / "mygifs.htm");
+  expect_written(run("a.gif\r\n"), plain("a.gif"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "mygifs.htm"));
+  EXPECT_EQ(dir_.read("web/page.htm"), dir_.read("mygifs.htm"));
+
+  std::filesystem::remove(dir_.path() / "mygifs.htm");
+  std::filesystem::create_symlink("nodir/page.htm", dir_.path() / "mygifs.htm");
+  const RunResult result = run("a.gif\r\n");
+  EXPECT_EQ(result.exit_status, 76);
+  EXPECT_NE(result.output.find("Path not found in module PIXPAGE  at address 5049:0050"),
+            std::string::npos)
+      << result.output;
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "nodir"));
+  EXPECT_EQ(std::filesystem::read_symlink(dir_.path() / "mygifs.htm"), "nodir/page.htm");
 }
 
 // Cases of one system only.

@@ -138,10 +138,10 @@ const std::vector<GoingOn> kGoingOn{
     // Every access refused.
     {Call::kOpen, PageOpen::kFallsBack, true, true, kOpenPage},
     {Call::kOpen, PageOpen::kFallsBack, true, false, kOpenPage},
-    // Opened instead: the open finds none and creates it again.
+    // Opened through its name instead, and made where it is missing.
     {Call::kCreate, PageOpen::kOpensAgain, false, false, std::nullopt},
-    // The open fails with the code too.
-    {Call::kCreate, PageOpen::kOpensAgain, true, false, kOpenPage},
+    // That open fails with the code too.
+    {Call::kCreate, PageOpen::kOpensAgain, true, false, kCreatePage},
 };
 
 PageOpen page_open_of(int code) {

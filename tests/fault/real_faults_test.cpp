@@ -521,6 +521,29 @@ TEST(RealFaults, PageCreatedByAnotherRunMeanwhileIsOpened) {
   }
 }
 
+// Where the system refuses to follow a link to a page not made yet (Linux's protected links: in a
+// sticky folder open to all, a link of another user is followed only by that user and the
+// folder's owner), the run reports what the system answered and makes nothing where it points.
+TEST(RealFaults, PageThatIsALinkTheSystemWillNotFollowIsAnAccessError) {
+  if (!is_root()) GTEST_SKIP() << "needs root, to give the link to another user";
+  if (read_file("/proc/sys/fs/protected_symlinks") != "1\n") {
+    GTEST_SKIP() << "the system follows every link here (fs.protected_symlinks is not 1)";
+  }
+  TempDir dir;
+  fs::create_directory(dir.path() / "web");
+  const fs::path shared = dir.path() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  write_file(shared / "giffar.txt", kList);
+  fs::create_symlink("../web/page.htm", shared / "mygifs.htm");
+  ASSERT_EQ(::lchown((shared / "mygifs.htm").c_str(), 65534, 65534), 0);
+  const RunResult result = run_in(shared);
+  EXPECT_EQ(result.output, report("Path/File access error", "0050"));
+  EXPECT_EQ(result.exit_status, 75);
+  EXPECT_FALSE(fs::exists(dir.path() / "web/page.htm"));
+  EXPECT_EQ(read_file(shared / "giffar.txt"), kList);
+}
+
 // A FIFO with nobody at the other end must not hold the run in its open. Neither the list nor a
 // page that can be opened can be sized; a page that may only be written is refused by the
 // system at once, as a device that is not there.

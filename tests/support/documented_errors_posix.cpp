@@ -56,8 +56,10 @@ const std::vector<DocumentedError>& documented_errors() {
       {75, {kWrite}, {EBADF}},
       {75, {kFlush}, {EROFS, EINVAL}},
       {75, {kOpenPage, kCreatePage, kRead, kWrite, kFlush, kClose}, {}},
-      // 76 Path not found: ENOTDIR, ELOOP or ENAMETOOLONG when a file is opened.
+      // 76 Path not found: ENOTDIR, ELOOP or ENAMETOOLONG when a file is opened; ENOENT when
+      // the page is created (through a symbolic link into a folder that does not exist).
       {76, kOpens, {ENOTDIR, ELOOP, ENAMETOOLONG}},
+      {76, {kCreatePage}, {ENOENT}},
   };
   return errors;
 }

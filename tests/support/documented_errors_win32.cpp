@@ -31,8 +31,10 @@ const std::vector<DocumentedError>& documented_errors() {
        {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}},
       // 3 path not found, 206 name too long | opening either file | 76
       {76, kOpens, {ERROR_PATH_NOT_FOUND, ERROR_FILENAME_EXCED_RANGE}},
-      // 2 file not found | opening the list | 53
+      // 2 file not found | opening the list | 53; creating the page (through a symbolic link
+      // into a folder that does not exist) | 76
       {53, {kOpenList}, {ERROR_FILE_NOT_FOUND}},
+      {76, {kCreatePage}, {ERROR_FILE_NOT_FOUND}},
       // 5 access denied | opening the list; the page after read-only was refused too; a read,
       // write or close | 75
       {75, {kOpenList, kOpenPage, kRead, kWrite, kClose}, {ERROR_ACCESS_DENIED}},

@@ -118,6 +118,56 @@ platform::OpenResult MemoryFileSystem::create(std::string_view path) {
   }
 }
 
+platform::OpenResult MemoryFileSystem::open_or_create(std::string_view path) {
+  if (int err = next_fault(Call::kOpenOrCreate, path)) return {nullptr, err};
+  try {
+    auto [where, made] = files.try_emplace(std::string{path});
+    if (!made && !(where->second.readable && where->second.writable)) {
+      return {nullptr, code::kAccessDenied};
+    }
+    return open_entry(where->first, where->second, platform::Access::kReadWrite);
+  } catch (const std::bad_alloc&) {
+    return {nullptr, code::kNoMemory};
+  }
+}
+
+std::string_view MemoryFileSystem::to_utf8(unsigned code_page, std::string_view bytes,
+                                           std::span<char> out) const {
+  std::string utf8;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length =
+        is_lead_byte(code_page, static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size() ? 2
+                                                                                                : 1;
+    const auto found = characters.find({code_page, std::string{bytes.substr(at, length)}});
+    if (found != characters.end()) {
+      utf8 += found->second;
+    } else if (length == 1 && static_cast<unsigned char>(bytes[at]) < 0x80) {
+      utf8 += bytes[at];
+    } else {
+      return {};  // no character of this code page
+    }
+    at += length;
+  }
+  if (utf8.empty() || utf8.size() > out.size()) return {};
+  return {out.data(), utf8.copy(out.data(), utf8.size())};
+}
+
+bool MemoryFileSystem::is_lead_byte(unsigned code_page, unsigned char byte) const {
+  const auto found = lead_bytes.find(code_page);
+  return found != lead_bytes.end() &&
+         found->second.find(static_cast<char>(byte)) != std::string::npos;
+}
+
+bool MemoryFileSystem::names_a_file(std::string_view name) {
+  queried.emplace_back(name);
+  return files.contains(name);
+}
+
+std::string_view MemoryFileSystem::current_folder(std::span<char> out) const {
+  if (folder.size() > out.size()) return {};
+  return {out.data(), folder.copy(out.data(), folder.size())};
+}
+
 int MemoryFileSystem::check_current_directory() {
   return next_fault(Call::kCheckDirectory);
 }

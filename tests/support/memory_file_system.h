@@ -1,5 +1,6 @@
 // An in-memory file system for driving the reader, the writer and the run without a disk. Any
-// call can be made to fail with a chosen errno, and every call is counted.
+// call can be made to fail with a chosen errno, and every call is counted. It can also name its
+// files as Windows does, in code pages.
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@ enum class Call {
   kCheckDirectory,
   kOpen,
   kCreate,
+  kOpenOrCreate,
   kRead,
   kSeek,
   kWrite,
@@ -98,9 +100,28 @@ class MemoryFileSystem final : public platform::FileSystem {
   // beforehand, appending allocates nothing.
   std::string* output = nullptr;
 
+  // A Windows file system as the reading of a name sees it, where `windows_paths` is set: its
+  // code pages, the characters of a few bytes in each (what MultiByteToWideChar gives for
+  // them, a lead byte and the byte after it taken together), the current folder, and the files:
+  // names_a_file finds a name among `files`, and every name it is asked after is in `queried`.
+  bool windows_paths = false;
+  platform::CodePages code_page_numbers;
+  std::map<std::pair<unsigned, std::string>, std::string> characters;
+  std::map<unsigned, std::string> lead_bytes;  // each code page's, as a string of them
+  std::string folder;
+  std::vector<std::string> queried;
+
   platform::OpenResult open(std::string_view path, platform::Access access) override;
   platform::OpenResult create(std::string_view path) override;
+  platform::OpenResult open_or_create(std::string_view path) override;
   int check_current_directory() override;
+  bool has_windows_paths() const override { return windows_paths; }
+  platform::CodePages code_pages() const override { return code_page_numbers; }
+  std::string_view to_utf8(unsigned code_page, std::string_view bytes,
+                           std::span<char> out) const override;
+  bool is_lead_byte(unsigned code_page, unsigned char byte) const override;
+  bool names_a_file(std::string_view name) override;
+  std::string_view current_folder(std::span<char> out) const override;
   void write_standard_output(std::string_view bytes) override {
     if (output != nullptr && !opened_standard_output_) *output += bytes;
   }

@@ -27,31 +27,85 @@ bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// A name in an attribute value: blanks at either end as %20, a name that begins with // after
-// /., a drive's full path (where the system has drives) as /C:/ and its \ as /.
-void append_attribute(std::string& out, std::string_view name, pixpage::Drives drives) {
+// A byte of a URL of its own: what no URL holds and " as %XX, & as its entity.
+void append_url_byte(std::string& out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte == '&') {
+    out += "&amp;";
+  } else if (byte <= 0x20 || byte >= 0x7F || byte == '"') {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned>(byte));
+    out += hex;
+  } else {
+    out += c;
+  }
+}
+
+// http://, https:// or file://, the letters in any case.
+bool is_url(std::string_view name) {
+  std::string lower{name.substr(0, 8)};
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower.starts_with("http://") || lower.starts_with("https://") ||
+         lower.starts_with("file://");
+}
+
+bool is_windows_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// The bytes of a Windows path from `at` on: each \ as /, but a byte after a lead byte, which is
+// the second of its character and is written as in any path.
+void append_windows_path(std::string& out, std::string_view path, std::size_t at,
+                         const LeadBytes& lead_bytes) {
+  while (at < path.size()) {
+    const char c = path[at++];
+    if (lead_bytes[static_cast<unsigned char>(c)] && at < path.size()) {
+      append_attribute_byte(out, c);
+      append_attribute_byte(out, path[at++]);
+    } else if (c == '\\') {
+      out += '/';
+    } else {
+      append_attribute_byte(out, c);
+    }
+  }
+}
+
+// A name in an attribute value: blanks at either end as %20; a URL as it is; elsewhere a name
+// that begins with // after /.; on Windows a drive's full path as /C:/, a name on another
+// machine as //server/, one that begins with one separator after the drive or share of the
+// current folder, and every \ (not the second byte of a character) as /.
+void append_attribute(std::string& out, std::string_view name, const PathRules& rules,
+                      const LeadBytes& lead_bytes) {
   std::size_t lead = 0;
   while (lead < name.size() && name[lead] == ' ') ++lead;
   std::size_t trail = 0;
   while (trail < name.size() - lead && name[name.size() - 1 - trail] == ' ') ++trail;
   const std::string_view core = name.substr(lead, name.size() - lead - trail);
   for (std::size_t i = 0; i < lead; ++i) out += "%20";
-  const bool drive = drives == pixpage::Drives::kFullPaths && lead == 0 && core.size() >= 3 &&
-                     is_ascii_letter(core[0]) && core[1] == ':' &&
-                     (core[2] == '\\' || core[2] == '/');
-  if (drive) {
-    out += '/';
-    out += core.substr(0, 2);
-    for (const char c : core.substr(2)) {
-      if (c == '\\') {
-        out += '/';
-      } else {
-        append_attribute_byte(out, c);
-      }
-    }
-  } else {
+  if (lead == 0 && is_url(core)) {
+    for (const char c : core) append_url_byte(out, c);
+  } else if (!rules.windows) {
     if (lead == 0 && core.starts_with("//")) out += "/.";
     for (const char c : core) append_attribute_byte(out, c);
+  } else {
+    std::size_t from = 0;
+    const bool drive = lead == 0 && core.size() >= 3 && is_ascii_letter(core[0]) &&
+                       core[1] == ':' && is_windows_separator(core[2]);
+    const bool on_root = lead == 0 && !core.empty() && is_windows_separator(core[0]) &&
+                         (core.size() == 1 || !is_windows_separator(core[1]));
+    if (drive) {
+      out += '/';
+      out += core.substr(0, 2);
+      from = 2;
+    } else if (on_root && rules.root.size() == 2) {
+      out += '/';
+      out += rules.root;
+    } else if (on_root) {
+      append_windows_path(out, rules.root, 0, kNoLeadBytes);
+    }
+    append_windows_path(out, core, from, lead_bytes);
   }
   for (std::size_t i = 0; i < trail; ++i) out += "%20";
 }
@@ -79,31 +133,16 @@ std::pair<std::uint32_t, std::size_t> utf8_at(std::string_view name, std::size_t
   return {code, length};
 }
 
-// windows-1252 as the WHATWG index has it: the bytes not listed stand for themselves.
-std::uint32_t windows_1252(unsigned char byte) {
-  static constexpr std::pair<unsigned char, std::uint32_t> kIndex[] = {
-      {0x80, 0x20AC}, {0x82, 0x201A}, {0x83, 0x0192}, {0x84, 0x201E}, {0x85, 0x2026},
-      {0x86, 0x2020}, {0x87, 0x2021}, {0x88, 0x02C6}, {0x89, 0x2030}, {0x8A, 0x0160},
-      {0x8B, 0x2039}, {0x8C, 0x0152}, {0x8E, 0x017D}, {0x91, 0x2018}, {0x92, 0x2019},
-      {0x93, 0x201C}, {0x94, 0x201D}, {0x95, 0x2022}, {0x96, 0x2013}, {0x97, 0x2014},
-      {0x98, 0x02DC}, {0x99, 0x2122}, {0x9A, 0x0161}, {0x9B, 0x203A}, {0x9C, 0x0153},
-      {0x9E, 0x017E}, {0x9F, 0x0178},
-  };
-  for (const auto& [from, to] : kIndex) {
-    if (from == byte) return to;
-  }
-  return byte;
-}
-
 void append_text(std::string& out, std::string_view name) {
   for (std::size_t i = 0; i < name.size();) {
     const char c = name[i];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) {
-      auto [code, length] = utf8_at(name, i);
+      const auto [code, length] = utf8_at(name, i);
       if (length == 0) {
-        code = windows_1252(byte);
-        length = 1;
+        out += c;  // as the list holds it
+        ++i;
+        continue;
       }
       char reference[16];
       std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));
@@ -126,18 +165,19 @@ void append_text(std::string& out, std::string_view name) {
 
 }  // namespace
 
-std::string plain_entry_block(std::string_view name, Drives drives) {
+std::string plain_entry_block(std::string_view name, const PathRules& rules,
+                              const LeadBytes& lead_bytes) {
   std::string block = "<IMG SRC=";
   block += '"';
-  append_attribute(block, name, drives);
+  append_attribute(block, name, rules, lead_bytes);
   block += '"';
   block += "><BR><A HREF=";
   block += '"';
-  append_attribute(block, name, drives);
+  append_attribute(block, name, rules, lead_bytes);
   block += '"';
   block += " SRC=";
   block += '"';
-  append_attribute(block, name, drives);
+  append_attribute(block, name, rules, lead_bytes);
   block += '"';
   block += ">";
   append_text(block, name);

@@ -16,8 +16,11 @@
 
 namespace pixpage::testing {
 
-// The entry block of `name`, of whatever length.
-std::string plain_entry_block(std::string_view name, Drives drives = Drives::kNone);
+// The entry block of `name`, of whatever length, on a system that names its files by `rules`;
+// where the name keeps the bytes of a code page with characters of two bytes, `lead_bytes` are
+// that code page's.
+std::string plain_entry_block(std::string_view name, const PathRules& rules = {},
+                              const LeadBytes& lead_bytes = kNoLeadBytes);
 std::string plain_footer_block(const platform::Date& date);
 
 // The entry blocks of `names` in order, the footer last.
