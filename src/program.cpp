@@ -53,7 +53,7 @@ int run_program(const RunPlatform& platform) {
   const auto end_process = [&process = platform.process](int status) { process.end(status); };
   RedirectedConsole redirected(output);
   Console& console = platform.flags.output_is_console ? platform.screen : redirected;
-  Driver driver(platform.files, platform.clock, console);
+  Driver driver(platform.files, platform.clock, console, scan_form_for(platform.processor));
   TakenByRun taken(platform, console, driver);
   RunEnd end(taken, output, platform.flags, platform.keyboard, end_process);
   const FailureHandlerScope handling(end);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "failure/translate.h"
-#include "generator/byte_scan.h"
 
 namespace pixpage {
 namespace {
@@ -210,7 +209,7 @@ bool ListReader::at_end_of_buffer() {
 template <typename Stops>
 void ListReader::keep_run() {
   const std::size_t from = next_ - 1;
-  next_ += Stops::find(buffer_.data() + next_, valid_ - next_);
+  next_ += Stops::find(scans_, buffer_.data() + next_, valid_ - next_);
   keep(from, next_);
 }
 

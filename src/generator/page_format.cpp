@@ -26,9 +26,45 @@ constexpr unsigned char byte_of(char c) {
   return static_cast<unsigned char>(c);
 }
 
-char* put(char* at, std::string_view piece) {
-  std::memcpy(at, piece.data(), piece.size());
-  return at + piece.size();
+// The `n` bytes at `from`, one to two words of them, moved to `at` in two moves of a word that
+// may overlap. (Words, not arrays, which would be kept on the stack, behind its guard.)
+template <typename Word>
+[[gnu::always_inline]] inline void move_both_ends(char* at, const char* from, std::size_t n) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(at, &head, sizeof head);
+  std::memcpy(at + n - sizeof tail, &tail, sizeof tail);
+}
+
+// A piece of up to 32 bytes is moved so, rather than through a call for each piece.
+[[gnu::always_inline]] inline char* put(char* at, std::string_view piece) {
+  const char* const from = piece.data();
+  const std::size_t n = piece.size();
+  // A piece whose length the compiler knows is moved as it sees fit.
+  if (__builtin_constant_p(n) || n > 32) {
+    std::memcpy(at, from, n);
+#if defined(__SSE2__)
+  } else if (n >= 16) {
+    move_both_ends<__m128i>(at, from, n);
+#else
+  } else if (n >= 16) {
+    std::memcpy(at, from, n);
+#endif
+  } else if (n >= 8) {
+    move_both_ends<std::uint64_t>(at, from, n);
+  } else if (n >= 4) {
+    move_both_ends<std::uint32_t>(at, from, n);
+  } else if (n != 0) {
+    // One to three bytes: the first, the middle one and the last.
+    const char first = from[0];
+    const char middle = from[n / 2];
+    at[n - 1] = from[n - 1];
+    at[n / 2] = middle;
+    at[0] = first;
+  }
+  return at + n;
 }
 
 // The two hex digits of each byte value, the first in the low byte.
@@ -65,7 +101,8 @@ constexpr std::size_t put_reference(char* at, std::uint32_t code) {
 
 // What each byte becomes in one place: its piece, always stored whole (the block buffer has
 // room for one beyond the largest block), and the length of it.
-constexpr std::size_t kPieceRoom = kBlockSlack;
+constexpr std::size_t kPieceRoom = 8;
+static_assert(kPieceRoom <= kBlockSlack);
 struct Pieces {
   std::array<std::array<char, kPieceRoom>, 256> bytes;
   std::array<unsigned char, 256> sizes;
@@ -181,21 +218,52 @@ static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, true));
 // So a run that stays as it is in a path's attribute value stays in the link text too.
 static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces, true));
 
-// The block under construction. Every append is checked against the largest block, less the
-// room kept for the last piece, and appends nothing when it would pass it; the last piece then
-// ends the block without a check.
+// The most bytes a piece of any place makes of one byte of a name; a character reference makes
+// fewer of each byte of its sequence (of 5 bits and one more for each byte of it, in hex).
+constexpr std::size_t kMostPerByte = [] {
+  std::size_t most = 0;
+  for (const Pieces* pieces :
+       {&AttributeValue::pieces, &WindowsPath::pieces, &UrlValue::pieces, &LinkText::pieces}) {
+    for (const unsigned char size : pieces->sizes) most = size > most ? size : most;
+  }
+  return most;
+}();
+static_assert([] {
+  for (std::size_t length = 2; length <= 4; ++length) {
+    if (4 + (5 * length + 1 + 3) / 4 > kMostPerByte * length) return false;
+  }
+  return true;
+}());
+// The fixed pieces of an entry block, and the most that stands in front of a value ("/C:", "/.").
+constexpr std::size_t kFixedBytes = 41;
+constexpr std::size_t kMostInFront = 3;
+
+// Whether the block of a name of `size` bytes, with the current folder's root `root` in front,
+// may pass the largest block: only then is each append checked. The name stands four times.
+constexpr bool may_pass_the_largest(std::size_t size, std::size_t root) {
+  return kFixedBytes + 3 * (kMostInFront + kMostPerByte * root) + 4 * kMostPerByte * size >
+         kMaxBlockSize;
+}
+
+// The block under construction. Where it may pass the largest block (kChecked), every append is
+// checked against the largest block, less the room kept for the last piece, and appends nothing
+// when it would pass it; the last piece then ends the block without a check.
+template <bool kChecked>
 class Block {
  public:
-  Block(BlockBuffer& out, std::string_view last)
+  Block(BlockBuffer& out, std::string_view last, ScanForm scans)
       : start_(out.data()),
         at_(start_),
         limit_(start_ + kMaxBlockSize - last.size()),
-        last_(last) {}
+        last_(last),
+        scans_(scans) {}
 
   template <typename... Pieces>
-  bool append(Pieces... pieces) {
-    if ((std::string_view{pieces}.size() + ...) > static_cast<std::size_t>(limit_ - at_)) {
-      return false;
+  [[gnu::always_inline]] bool append(Pieces... pieces) {
+    if constexpr (kChecked) {
+      if ((std::string_view{pieces}.size() + ...) > static_cast<std::size_t>(limit_ - at_)) {
+        return false;
+      }
     }
     ((at_ = put(at_, pieces)), ...);
     return true;
@@ -205,7 +273,13 @@ class Block {
   // the runs of bytes that stay as they are copied at once. In a context that reads characters
   // of two bytes, the byte after one of `lead_bytes` is the second of its character.
   template <typename Context>
-  bool append_encoded(std::string_view bytes, const LeadBytes& lead_bytes = kNoLeadBytes) {
+  [[gnu::always_inline]] bool append_encoded(std::string_view bytes,
+                                             const LeadBytes& lead_bytes = kNoLeadBytes) {
+    return bytes.empty() || append_encoded_bytes<Context>(bytes, lead_bytes);
+  }
+
+  template <typename Context>
+  bool append_encoded_bytes(std::string_view bytes, const LeadBytes& lead_bytes) {
     const char* from = bytes.data();
     const char* const end = from + bytes.size();
     while (from != end) {
@@ -213,31 +287,35 @@ class Block {
       // counted after.
       char* at = at_;
       do {
+        const unsigned char byte = byte_of(*from);
         Character character{0, 0};
-        if constexpr (Context::kReadsUtf8) character = character_at(from, end);
+        // Most bytes from 0x80 up in a name that is not UTF-8 begin no sequence.
+        if constexpr (Context::kReadsUtf8) {
+          if (kLeads[byte].length != 0) character = character_at(from, end);
+        }
         if (character.length != 0) {
           at += put_reference(at, character.code);
           from += character.length;
         } else {
-          const unsigned char byte = byte_of(*from);
           std::memcpy(at, Context::pieces.bytes[byte].data(), kPieceRoom);
           at += Context::pieces.sizes[byte];
           ++from;
           if constexpr (Context::kReadsPairs) {
             if (lead_bytes[byte] && from != end) {
               // Checked before the second piece is stored: the room kept is for one.
-              if (at > limit_) return false;
+              if (kChecked && at > limit_) return false;
               const unsigned char second = byte_of(*from++);
               std::memcpy(at, Context::second_of_pair.bytes[second].data(), kPieceRoom);
               at += Context::second_of_pair.sizes[second];
             }
           }
         }
-        if (at > limit_) return false;
+        if (kChecked && at > limit_) return false;
       } while (from != end && Context::Stops::table[byte_of(*from)]);
       at_ = at;
       if (from == end) break;
-      const std::size_t run = Context::Stops::find(from, static_cast<std::size_t>(end - from));
+      const std::size_t run =
+          Context::Stops::find(scans_, from, static_cast<std::size_t>(end - from));
       if (!append(std::string_view{from, run})) return false;
       from += run;
     }
@@ -258,11 +336,14 @@ class Block {
     return {start_, static_cast<std::size_t>(at_ - start_)};
   }
 
+  ScanForm scans() const { return scans_; }
+
  private:
   char* const start_;
   char* at_;
   char* const limit_;
   const std::string_view last_;
+  const ScanForm scans_;
 };
 
 // A value that begins with // names another host; blanks in front are written %20, which no
@@ -284,21 +365,61 @@ constexpr std::string_view kEnd = "</A><P>";
 // without any blanks in front), of which `head` stays as it is and `rest` follows: a full path
 // from its drive on, a name on another machine as it is (its \\ are the // of the URL), and one
 // separator at the start after the current folder's drive or share, `root`.
-bool append_windows_path(Block& block, std::string_view core, std::string_view head,
+template <bool kChecked>
+bool append_windows_path(Block<kChecked>& block, std::string_view core, std::string_view head,
                          std::string_view rest, bool at_start, std::string_view root,
                          const LeadBytes& lead_bytes) {
   if (at_start && begins_with_drive(core)) {
     return block.append(kDrivePrefix, core.substr(0, 2)) &&
-           block.append_encoded<WindowsPath>(core.substr(2), lead_bytes);
+           block.template append_encoded<WindowsPath>(core.substr(2), lead_bytes);
   }
   if (at_start && !core.empty() && is_separator(core[0]) && !begins_with_two_separators(core) &&
       !root.empty()) {
     const bool drive = root.size() == 2;
-    if (drive ? !block.append(kDrivePrefix, root) : !block.append_encoded<WindowsPath>(root)) {
+    if (drive ? !block.append(kDrivePrefix, root)
+              : !block.template append_encoded<WindowsPath>(root)) {
       return false;
     }
   }
-  return block.append(head) && block.append_encoded<WindowsPath>(rest, lead_bytes);
+  return block.append(head) && block.template append_encoded<WindowsPath>(rest, lead_bytes);
+}
+
+template <bool kChecked>
+[[gnu::always_inline]] inline std::string_view build_entry_block_in(
+    BlockBuffer& out, std::string_view name, const PathRules& rules, const LeadBytes& lead_bytes,
+    ScanForm scans, std::size_t lead, std::size_t end) {
+  const std::string_view core{name.data() + lead, end - lead};
+  // Up to the first byte that a path's attribute value changes, the name stays as it is in
+  // both places; from there each place encodes it.
+  const std::size_t plain = AttributeStops::find(scans, core.data(), core.size());
+  const std::string_view head{core.data(), plain};
+  const std::string_view rest{core.data() + plain, core.size() - plain};
+  Block<kChecked> block(out, kEnd, scans);
+  block.append(kImage);
+  const char* const value = block.end();
+  if (lead != 0 && !block.append_repeated(kEscapedSpace, lead)) return {};
+  // The : of a scheme is the first byte that a path's value changes: a URL's plain head is the
+  // four or five letters of http, file or https, a test that costs a name nothing more.
+  static_assert(AttributeStops::table[':']);
+  if (lead == 0 && head.size() - 4 < 2 && is_url(core)) {
+    if (!block.template append_encoded<UrlValue>(core)) return {};
+  } else if (rules.windows) {
+    if (!append_windows_path(block, core, head, rest, lead == 0, rules.root, lead_bytes)) return {};
+  } else {
+    if (lead == 0 && core.starts_with("//")) block.append(kLocalPrefix);
+    if (!block.append(head) || !block.template append_encoded<AttributeValue>(rest)) return {};
+  }
+  if (end != name.size() && !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
+  // The name stands three times as the same value: encoded once and copied. The link text
+  // begins with the blanks and the plain head as they stand.
+  const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
+  if (!block.append(kLink, url, kLinkSource, url, kText,
+                    std::string_view{name.data(), lead + plain}) ||
+      !block.template append_encoded<LinkText>(rest) ||
+      (end != name.size() && !block.append(name.substr(end)))) {
+    return {};
+  }
+  return block.finish();
 }
 
 }  // namespace
@@ -321,47 +442,20 @@ std::string_view root_of_folder(std::string_view folder) {
 }
 
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name, const PathRules& rules,
-                                   const LeadBytes& lead_bytes) {
-  // The blanks at either end, and the name between them. Views are cut by hand here, where
-  // the bounds are known, rather than by substr, which checks them again.
+                                   const LeadBytes& lead_bytes, ScanForm scans) {
+  // The blanks at either end, and the name between them.
   std::size_t lead = 0;
   std::size_t end = name.size();
   if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
     while (lead < end && name[lead] == ' ') ++lead;
     while (end > lead && name[end - 1] == ' ') --end;
   }
-  const std::string_view core{name.data() + lead, end - lead};
-  // Up to the first byte that a path's attribute value changes, the name stays as it is in
-  // both places; from there each place encodes it.
-  const std::size_t plain = AttributeStops::find(core.data(), core.size());
-  const std::string_view head{core.data(), plain};
-  const std::string_view rest{core.data() + plain, core.size() - plain};
-  Block block(out, kEnd);
-  block.append(kImage);
-  const char* const value = block.end();
-  if (lead != 0 && !block.append_repeated(kEscapedSpace, lead)) return {};
-  // The : of a scheme is the first byte that a path's value changes: a URL's plain head is the
-  // four or five letters of http, file or https, a test that costs a name nothing more.
-  static_assert(AttributeStops::table[':']);
-  if (lead == 0 && head.size() - 4 < 2 && is_url(core)) {
-    if (!block.append_encoded<UrlValue>(core)) return {};
-  } else if (rules.windows) {
-    if (!append_windows_path(block, core, head, rest, lead == 0, rules.root, lead_bytes)) return {};
-  } else {
-    if (lead == 0 && core.starts_with("//")) block.append(kLocalPrefix);
-    if (!block.append(head) || !block.append_encoded<AttributeValue>(rest)) return {};
+  // Most names are far too short for their block to reach the largest: their appends go
+  // unchecked.
+  if (may_pass_the_largest(name.size(), rules.root.size())) {
+    return build_entry_block_in<true>(out, name, rules, lead_bytes, scans, lead, end);
   }
-  if (end != name.size() && !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
-  // The name stands three times as the same value: encoded once and copied. The link text
-  // begins with the blanks and the plain head as they stand.
-  const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
-  if (!block.append(kLink, url, kLinkSource, url, kText,
-                    std::string_view{name.data(), lead + plain}) ||
-      !block.append_encoded<LinkText>(rest) ||
-      (end != name.size() && !block.append(name.substr(end)))) {
-    return {};
-  }
-  return block.finish();
+  return build_entry_block_in<false>(out, name, rules, lead_bytes, scans, lead, end);
 }
 
 DateStamp format_date_stamp(const platform::Date& date) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "generator/byte_scan.h"
 #include "generator/name_shape.h"
 #include "platform/clock.h"
 
@@ -46,10 +47,12 @@ std::string_view root_of_folder(std::string_view folder);
 // //server/..., and one that begins with one separator after the root. In the link text & < >
 // become entities and every well-formed UTF-8 sequence becomes the character reference of its
 // code point; every other byte stands as it is. A name of bytes that need none of this gives a
-// block of 4n + 41 bytes.
+// block of 4n + 41 bytes. The name's bytes are scanned in `scans`; the block is the same in
+// every form.
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name,
                                    const PathRules& rules = {},
-                                   const LeadBytes& lead_bytes = kNoLeadBytes);
+                                   const LeadBytes& lead_bytes = kNoLeadBytes,
+                                   ScanForm scans = kBaselineScanForm);
 
 // "MM-DD-YYYY": the month, the day, and the year as its century followed by the two digits of
 // the year within it. So it is ten bytes up to the year 9999 and takes all the digits of a
