@@ -112,16 +112,21 @@ constexpr bool rows_in_state_order() {
 }
 static_assert(rows_in_state_order());
 
-// The grid without its labels, so that a row is sixteen bytes the walk finds with a shift.
-using Moves = std::array<std::array<Move, kKinds>, kStates>;
+// The grid spread over the bytes, each byte's column for each state, so that the walk finds a
+// move in one step rather than through the byte's kind.
+using Moves = std::array<std::array<Move, 257>, kStates>;
 constexpr Moves kMoves = [] {
   Moves moves{};
-  for (std::size_t state = 0; state < kStates; ++state) moves[state] = kGrid[state].on;
+  for (std::size_t state = 0; state < kStates; ++state) {
+    for (std::size_t byte = 0; byte < 257; ++byte) {
+      moves[state][byte] = kGrid[state].on[static_cast<std::size_t>(kKindOf[byte])];
+    }
+  }
   return moves;
 }();
 
 constexpr Move move_of(State state, unsigned byte) {
-  return kMoves[static_cast<std::size_t>(state)][static_cast<std::size_t>(kKindOf[byte])];
+  return kMoves[static_cast<std::size_t>(state)][byte];
 }
 
 // Where a state keeps bytes, the run it keeps at once stops at every byte that does something
@@ -215,7 +220,7 @@ void ListReader::keep_run() {
 
 void ListReader::keep(std::size_t from, std::size_t to) {
   if (from != kept_end_) {
-    move_kept();
+    if (kept_end_ != kept_begin_) move_kept();
     kept_begin_ = from;
   }
   kept_end_ = to;

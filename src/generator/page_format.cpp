@@ -99,6 +99,24 @@ constexpr std::size_t put_reference(char* at, std::uint32_t code) {
   return 4 + digits;
 }
 
+// The references of the characters of two bytes in UTF-8 (U+0080 to U+07FF), the accents of
+// the Latin, Greek and Cyrillic letters that names hold most, made beforehand by put_reference:
+// each in eight bytes, its length in the last of them.
+constexpr std::uint32_t kFirstOfTwoBytes = 0x80;
+using ShortReference = std::array<char, 8>;
+constexpr std::array<ShortReference, 0x800 - kFirstOfTwoBytes> kTwoByteReferences = [] {
+  std::array<ShortReference, 0x800 - kFirstOfTwoBytes> references{};
+  for (std::uint32_t code = kFirstOfTwoBytes; code < 0x800; ++code) {
+    std::array<char, 16> made{};
+    const std::size_t length = put_reference(made.data(), code);
+    ShortReference& reference = references[code - kFirstOfTwoBytes];
+    for (std::size_t i = 0; i < length; ++i) reference[i] = made[i];
+    reference[7] = static_cast<char>(length);
+  }
+  return references;
+}();
+static_assert(kTwoByteReferences.back()[7] < 8);
+
 // What each byte becomes in one place: its piece, always stored whole (the block buffer has
 // room for one beyond the largest block), and the length of it.
 constexpr std::size_t kPieceRoom = 8;
@@ -245,6 +263,59 @@ constexpr bool may_pass_the_largest(std::size_t size, std::size_t root) {
          kMaxBlockSize;
 }
 
+// `bytes` as `Context` encodes them, at `at`, in one pass: the bytes that change each as its
+// piece, the runs of bytes that stay as they are copied at once. In a context that reads
+// characters of two bytes, the byte after one of `lead_bytes` is the second of its character.
+// Where the block may pass the largest (kChecked), each step is checked against `limit`, and
+// the bytes stop there: then it returns null, else the end of what it wrote.
+template <typename Context, bool kChecked>
+char* encode(char* at, const char* limit, std::string_view bytes, const LeadBytes& lead_bytes,
+             ScanForm scans) {
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  while (from != end) {
+    // Each byte as its piece, up to the next one that stays. A piece is stored whole and
+    // counted after.
+    do {
+      const unsigned char byte = byte_of(*from);
+      Character character{0, 0};
+      // Most bytes from 0x80 up in a name that is not UTF-8 begin no sequence.
+      if constexpr (Context::kReadsUtf8) {
+        if (kLeads[byte].length != 0) character = character_at(from, end);
+      }
+      if (character.length == 2) {
+        const ShortReference& reference = kTwoByteReferences[character.code - kFirstOfTwoBytes];
+        std::memcpy(at, reference.data(), reference.size());
+        at += static_cast<unsigned char>(reference[7]);
+        from += 2;
+      } else if (character.length != 0) {
+        at += put_reference(at, character.code);
+        from += character.length;
+      } else {
+        std::memcpy(at, Context::pieces.bytes[byte].data(), kPieceRoom);
+        at += Context::pieces.sizes[byte];
+        ++from;
+        if constexpr (Context::kReadsPairs) {
+          if (lead_bytes[byte] && from != end) {
+            // Checked before the second piece is stored: the room kept is for one.
+            if (kChecked && at > limit) return nullptr;
+            const unsigned char second = byte_of(*from++);
+            std::memcpy(at, Context::second_of_pair.bytes[second].data(), kPieceRoom);
+            at += Context::second_of_pair.sizes[second];
+          }
+        }
+      }
+      if (kChecked && at > limit) return nullptr;
+    } while (from != end && Context::Stops::table[byte_of(*from)]);
+    if (from == end) break;
+    const std::size_t run = Context::Stops::find(scans, from, static_cast<std::size_t>(end - from));
+    if (kChecked && run > static_cast<std::size_t>(limit - at)) return nullptr;
+    at = put(at, {from, run});
+    from += run;
+  }
+  return at;
+}
+
 // The block under construction. Where it may pass the largest block (kChecked), every append is
 // checked against the largest block, less the room kept for the last piece, and appends nothing
 // when it would pass it; the last piece then ends the block without a check.
@@ -269,60 +340,18 @@ class Block {
     return true;
   }
 
-  // `bytes` as `Context` encodes them, in one pass: the bytes that change each as its piece,
-  // the runs of bytes that stay as they are copied at once. In a context that reads characters
-  // of two bytes, the byte after one of `lead_bytes` is the second of its character.
+  // `bytes` as `Context` encodes them (encode, above).
   template <typename Context>
   [[gnu::always_inline]] bool append_encoded(std::string_view bytes,
                                              const LeadBytes& lead_bytes = kNoLeadBytes) {
-    return bytes.empty() || append_encoded_bytes<Context>(bytes, lead_bytes);
-  }
-
-  template <typename Context>
-  bool append_encoded_bytes(std::string_view bytes, const LeadBytes& lead_bytes) {
-    const char* from = bytes.data();
-    const char* const end = from + bytes.size();
-    while (from != end) {
-      // Each byte as its piece, up to the next one that stays. A piece is stored whole and
-      // counted after.
-      char* at = at_;
-      do {
-        const unsigned char byte = byte_of(*from);
-        Character character{0, 0};
-        // Most bytes from 0x80 up in a name that is not UTF-8 begin no sequence.
-        if constexpr (Context::kReadsUtf8) {
-          if (kLeads[byte].length != 0) character = character_at(from, end);
-        }
-        if (character.length != 0) {
-          at += put_reference(at, character.code);
-          from += character.length;
-        } else {
-          std::memcpy(at, Context::pieces.bytes[byte].data(), kPieceRoom);
-          at += Context::pieces.sizes[byte];
-          ++from;
-          if constexpr (Context::kReadsPairs) {
-            if (lead_bytes[byte] && from != end) {
-              // Checked before the second piece is stored: the room kept is for one.
-              if (kChecked && at > limit_) return false;
-              const unsigned char second = byte_of(*from++);
-              std::memcpy(at, Context::second_of_pair.bytes[second].data(), kPieceRoom);
-              at += Context::second_of_pair.sizes[second];
-            }
-          }
-        }
-        if (kChecked && at > limit_) return false;
-      } while (from != end && Context::Stops::table[byte_of(*from)]);
-      at_ = at;
-      if (from == end) break;
-      const std::size_t run =
-          Context::Stops::find(scans_, from, static_cast<std::size_t>(end - from));
-      if (!append(std::string_view{from, run})) return false;
-      from += run;
-    }
+    if (bytes.empty()) return true;
+    char* const at = encode<Context, kChecked>(at_, limit_, bytes, lead_bytes, scans_);
+    if (at == nullptr) return false;
+    at_ = at;
     return true;
   }
 
-  bool append_repeated(std::string_view piece, std::size_t count) {
+  [[gnu::always_inline]] bool append_repeated(std::string_view piece, std::size_t count) {
     for (; count != 0; --count) {
       if (!append(piece)) return false;
     }
@@ -331,12 +360,10 @@ class Block {
 
   const char* end() const { return at_; }
   // The block, ended with its last piece.
-  std::string_view finish() {
+  [[gnu::always_inline]] std::string_view finish() {
     at_ = put(at_, last_);
     return {start_, static_cast<std::size_t>(at_ - start_)};
   }
-
-  ScanForm scans() const { return scans_; }
 
  private:
   char* const start_;
@@ -366,9 +393,11 @@ constexpr std::string_view kEnd = "</A><P>";
 // from its drive on, a name on another machine as it is (its \\ are the // of the URL), and one
 // separator at the start after the current folder's drive or share, `root`.
 template <bool kChecked>
-bool append_windows_path(Block<kChecked>& block, std::string_view core, std::string_view head,
-                         std::string_view rest, bool at_start, std::string_view root,
-                         const LeadBytes& lead_bytes) {
+[[gnu::always_inline]] inline bool append_windows_path(Block<kChecked>& block,
+                                                       std::string_view core, std::string_view head,
+                                                       std::string_view rest, bool at_start,
+                                                       std::string_view root,
+                                                       const LeadBytes& lead_bytes) {
   if (at_start && begins_with_drive(core)) {
     return block.append(kDrivePrefix, core.substr(0, 2)) &&
            block.template append_encoded<WindowsPath>(core.substr(2), lead_bytes);
