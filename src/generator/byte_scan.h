@@ -117,17 +117,33 @@ struct ByteRanges {
   // Reads nothing beyond them.
   [[gnu::always_inline]] static inline std::size_t find(ScanForm form, const char* from,
                                                         std::size_t size) {
-#if defined(PIXPAGE_SCAN_SIXTEEN)
-    if (form != ScanForm::kOneAStep) return find_wide(form, from, size);
-#endif
-    (void)form;
-    return find_one_a_step(from, size);
+    return scan<false>(form, from, size, nullptr);
+  }
+
+  // find(), and the bytes before the one found copied to `to` on the way; up to all `size` of
+  // them may be written there (those after it as they are at `from`), none beyond.
+  [[gnu::always_inline]] static inline std::size_t copy_until(ScanForm form, const char* from,
+                                                              std::size_t size, char* to) {
+    return scan<true>(form, from, size, to);
   }
 
  private:
-  static std::size_t find_one_a_step(const char* from, std::size_t size) {
+  template <bool kCopies>
+  [[gnu::always_inline]] static inline std::size_t scan(ScanForm form, const char* from,
+                                                        std::size_t size, char* to) {
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+    if (form != ScanForm::kOneAStep) return scan_wide<kCopies>(form, from, size, to);
+#endif
+    (void)form;
+    return scan_one_a_step<kCopies>(from, size, to);
+  }
+
+  template <bool kCopies>
+  static std::size_t scan_one_a_step(const char* from, std::size_t size, char* to) {
     std::size_t at = 0;
-    while (at < size && !table[static_cast<unsigned char>(from[at])]) ++at;
+    for (; at < size && !table[static_cast<unsigned char>(from[at])]; ++at) {
+      if constexpr (kCopies) to[at] = from[at];
+    }
     return at;
   }
 
@@ -158,45 +174,42 @@ struct ByteRanges {
     }
   }
 
-  template <typename Lanes>
-  [[gnu::always_inline]] static inline void load(const char* from, Lanes& chunk) {
+  // The chunk at `from`, and where the scan copies, the same at `to`.
+  template <bool kCopies, typename Lanes>
+  [[gnu::always_inline]] static inline void load(const char* from, char* to, Lanes& chunk) {
     std::memcpy(&chunk, from, sizeof chunk);
+    if constexpr (kCopies) std::memcpy(to, &chunk, sizeof chunk);
   }
 
   // In `any`, the bytes of the set among the four chunks at `from`, each one's bytes over the
   // others'. (Four of them, not an array, which would be kept on the stack, behind its guard.)
-  template <typename Lanes>
-  [[gnu::always_inline]] static inline void any_of_four(const char* from, Lanes& any) {
-    Lanes first;
-    Lanes second;
-    Lanes third;
-    Lanes fourth;
-    load(from, first);
-    load(from + sizeof(Lanes), second);
-    load(from + 2 * sizeof(Lanes), third);
-    load(from + 3 * sizeof(Lanes), fourth);
-    in_set(first, any);
+  template <bool kCopies, typename Lanes>
+  [[gnu::always_inline]] static inline void any_of_four(const char* from, char* to, Lanes& any) {
+    constexpr std::size_t kWidth = sizeof(Lanes);
+    Lanes chunk;
     Lanes more;
-    in_set(second, more);
-    any |= more;
-    in_set(third, more);
-    any |= more;
-    in_set(fourth, more);
-    any |= more;
+    load<kCopies>(from, to, chunk);
+    in_set(chunk, any);
+    for (std::size_t i = 1; i < 4; ++i) {
+      load<kCopies>(from + i * kWidth, to + (kCopies ? i * kWidth : 0), chunk);
+      in_set(chunk, more);
+      any |= more;
+    }
   }
 
 #if defined(PIXPAGE_SCAN_SIXTEEN)
   using Sixteen = byte_scan::Sixteen;
 
-  // One bit for each of the sixteen bytes at `from` that is in the set.
+  // One bit for each of the sixteen bytes of `chunk` that is in the set.
   [[gnu::always_inline]] static inline unsigned matches(const Sixteen& chunk) {
     Sixteen hits;
     in_set(chunk, hits);
     return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hits)));
   }
-  [[gnu::always_inline]] static inline unsigned matches(const char* from) {
+  template <bool kCopies>
+  [[gnu::always_inline]] static inline unsigned matches(const char* from, char* to) {
     Sixteen chunk;
-    load(from, chunk);
+    load<kCopies>(from, to, chunk);
     return matches(chunk);
   }
 
@@ -208,41 +221,53 @@ struct ByteRanges {
   }();
 
   // The first sixteen bytes here, where most runs end; the rest of a longer run below.
-  [[gnu::always_inline]] static inline std::size_t find_wide(ScanForm form, const char* from,
-                                                             std::size_t size) {
-    if (size < 16) return find_short(from, size);
-    if (const unsigned hits = matches(from)) return byte_scan::first(hits);
-    return find_after_sixteen(form, from, size);
+  template <bool kCopies>
+  [[gnu::always_inline]] static inline std::size_t scan_wide(ScanForm form, const char* from,
+                                                             std::size_t size, char* to) {
+    if (size < 16) return scan_short<kCopies>(from, size, to);
+    if (const unsigned hits = matches<kCopies>(from, to)) return byte_scan::first(hits);
+    return scan_after_sixteen<kCopies>(form, from, size, to);
   }
 
-  [[gnu::noinline]] static std::size_t find_after_sixteen(ScanForm form, const char* from,
-                                                          std::size_t size) {
+  template <bool kCopies>
+  [[gnu::noinline]] static std::size_t scan_after_sixteen(ScanForm form, const char* from,
+                                                          std::size_t size, char* to) {
     using byte_scan::first;
     std::size_t at = 16;
+    // Most names end within a few steps more, one at a time.
+    for (const std::size_t steps_end = 64; at < steps_end && size - at > 16; at += 16) {
+      if (const unsigned hits = matches<kCopies>(from + at, to + (kCopies ? at : 0))) {
+        return at + first(hits);
+      }
+    }
 #if defined(PIXPAGE_SCAN_THIRTY_TWO)
     if (form == ScanForm::kThirtyTwo && size - at >= 64) {
-      return at + find_thirty_two(from + at, size - at);
+      return at + scan_thirty_two<kCopies>(from + at, size - at, kCopies ? to + at : to);
     }
 #endif
     (void)form;
     // Further on, where a run is long, four steps share one test.
     for (; size - at >= 64; at += 64) {
       Sixteen any;
-      any_of_four(from + at, any);
+      any_of_four<kCopies>(from + at, to + (kCopies ? at : 0), any);
       if (_mm_movemask_epi8(reinterpret_cast<__m128i>(any)) != 0) break;
     }
     for (; size - at > 16; at += 16) {
-      if (const unsigned hits = matches(from + at)) return at + first(hits);
+      if (const unsigned hits = matches<kCopies>(from + at, to + (kCopies ? at : 0))) {
+        return at + first(hits);
+      }
     }
     // The last sixteen bytes, which may overlap the ones already looked at.
     at = size - 16;
-    const unsigned hits = matches(from + at);
+    const unsigned hits = matches<kCopies>(from + at, to + (kCopies ? at : 0));
     return hits != 0 ? at + first(hits) : size;
   }
 
   // Fewer than sixteen bytes: the first half and the last half, which may overlap, side by side,
   // each padded to eight bytes with a byte outside the set.
-  [[gnu::always_inline]] static inline std::size_t find_short(const char* from, std::size_t size) {
+  template <bool kCopies>
+  [[gnu::always_inline]] static inline std::size_t scan_short(const char* from, std::size_t size,
+                                                              char* to) {
     using byte_scan::first;
     constexpr std::uint64_t kPadding = 0x0101010101010101u * static_cast<unsigned char>(kOutside);
     std::uint64_t head;
@@ -252,16 +277,24 @@ struct ByteRanges {
       half = 8;
       std::memcpy(&head, from, 8);
       std::memcpy(&tail, from + size - 8, 8);
+      if constexpr (kCopies) {
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+      }
     } else if (size >= 4) {
       half = 4;
       std::uint32_t head_word;
       std::uint32_t tail_word;
       std::memcpy(&head_word, from, 4);
       std::memcpy(&tail_word, from + size - 4, 4);
+      if constexpr (kCopies) {
+        std::memcpy(to, &head_word, 4);
+        std::memcpy(to + size - 4, &tail_word, 4);
+      }
       head = (kPadding << 32) | head_word;
       tail = (kPadding << 32) | tail_word;
     } else {
-      return find_one_a_step(from, size);
+      return scan_one_a_step<kCopies>(from, size, to);
     }
     const auto both = reinterpret_cast<Sixteen>(
         _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head)));
@@ -274,29 +307,35 @@ struct ByteRanges {
 #if defined(PIXPAGE_SCAN_THIRTY_TWO)
   using ThirtyTwo = byte_scan::ThirtyTwo;
 
-  [[gnu::target("avx2")]] static unsigned matches_thirty_two(const char* from) {
+  template <bool kCopies>
+  [[gnu::target("avx2"), gnu::always_inline]] static inline unsigned matches_thirty_two(
+      const char* from, char* to) {
     ThirtyTwo chunk;
     ThirtyTwo hits;
-    load(from, chunk);
+    load<kCopies>(from, to, chunk);
     in_set(chunk, hits);
     return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hits)));
   }
 
-  // find() over at least 64 bytes, 128 a test.
-  [[gnu::target("avx2"), gnu::noinline]] static std::size_t find_thirty_two(const char* from,
-                                                                            std::size_t size) {
+  // scan() over at least 64 bytes, 128 a test.
+  template <bool kCopies>
+  [[gnu::target("avx2"), gnu::noinline]] static std::size_t scan_thirty_two(const char* from,
+                                                                            std::size_t size,
+                                                                            char* to) {
     using byte_scan::first;
     std::size_t at = 0;
     for (; size - at >= 128; at += 128) {
       ThirtyTwo any;
-      any_of_four(from + at, any);
+      any_of_four<kCopies>(from + at, to + (kCopies ? at : 0), any);
       if (_mm256_movemask_epi8(reinterpret_cast<__m256i>(any)) != 0) break;
     }
     for (; size - at > 32; at += 32) {
-      if (const unsigned hits = matches_thirty_two(from + at)) return at + first(hits);
+      if (const unsigned hits = matches_thirty_two<kCopies>(from + at, to + (kCopies ? at : 0))) {
+        return at + first(hits);
+      }
     }
     at = size - 32;
-    const unsigned hits = matches_thirty_two(from + at);
+    const unsigned hits = matches_thirty_two<kCopies>(from + at, to + (kCopies ? at : 0));
     return hits != 0 ? at + first(hits) : size;
   }
 #endif

@@ -113,8 +113,9 @@ constexpr bool rows_in_state_order() {
 static_assert(rows_in_state_order());
 
 // The grid spread over the bytes, each byte's column for each state, so that the walk finds a
-// move in one step rather than through the byte's kind.
-using Moves = std::array<std::array<Move, 257>, kStates>;
+// move in one step rather than through the byte's kind. (A row is 512 moves long, so that it is
+// found with a shift.)
+using Moves = std::array<std::array<Move, 512>, kStates>;
 constexpr Moves kMoves = [] {
   Moves moves{};
   for (std::size_t state = 0; state < kStates; ++state) {
@@ -239,10 +240,30 @@ void ListReader::move_kept() {
 
 std::string_view ListReader::read_name() {
   State state = State::kBeforeName;
-  unsigned byte = take(Step::kReadName);
   for (;;) {
-    const Move move = move_of(state, byte);
-    state = move.next;
+    // The bytes the walk skips, taken here with the position in hand, up to a move that does
+    // more: take() in line.
+    Move move;
+    std::size_t next = next_;
+    do {
+      unsigned byte;
+      if (next < valid_) {
+        byte = static_cast<unsigned char>(buffer_[next]);
+        if (byte != kEndOfFileMark) {
+          ++next;
+        } else {
+          end_seen_ = true;
+          byte = kEndOfData;
+        }
+      } else {
+        next_ = next;
+        byte = refill_and_take(Step::kReadName);
+        next = next_;
+      }
+      move = move_of(state, byte);
+      state = move.next;
+    } while (move.act == Act::kSkip);
+    next_ = next;
     switch (move.act) {
       case Act::kSkip:
         break;
@@ -261,7 +282,6 @@ std::string_view ListReader::read_name() {
       case Act::kNoName:
         raise_failure(error::kInputPastEnd, Step::kReadName);
     }
-    byte = take(Step::kReadName);
   }
 }
 

@@ -308,9 +308,19 @@ char* encode(char* at, const char* limit, std::string_view bytes, const LeadByte
       if (kChecked && at > limit) return nullptr;
     } while (from != end && Context::Stops::table[byte_of(*from)]);
     if (from == end) break;
-    const std::size_t run = Context::Stops::find(scans, from, static_cast<std::size_t>(end - from));
-    if (kChecked && run > static_cast<std::size_t>(limit - at)) return nullptr;
-    at = put(at, {from, run});
+    // The run up to the next byte that changes, copied as it is found where there is room for
+    // all that is left: what is copied beyond it is written over, as each byte's piece is one
+    // byte at least.
+    const auto left = static_cast<std::size_t>(end - from);
+    std::size_t run;
+    if (!kChecked || left <= static_cast<std::size_t>(limit - at)) {
+      run = Context::Stops::copy_until(scans, from, left, at);
+    } else {
+      run = Context::Stops::find(scans, from, left);
+      if (run > static_cast<std::size_t>(limit - at)) return nullptr;
+      put(at, {from, run});
+    }
+    at += run;
     from += run;
   }
   return at;
@@ -338,6 +348,19 @@ class Block {
     }
     ((at_ = put(at_, pieces)), ...);
     return true;
+  }
+
+  // The bytes of `bytes` before the first of `Stops`, as they stand, copied as they are found
+  // where the block has room for all of `bytes`; how many in `plain`.
+  template <typename Stops>
+  [[gnu::always_inline]] bool append_plain(std::string_view bytes, std::size_t& plain) {
+    if (!kChecked || bytes.size() <= static_cast<std::size_t>(limit_ - at_)) {
+      plain = Stops::copy_until(scans_, bytes.data(), bytes.size(), at_);
+      at_ += plain;
+      return true;
+    }
+    plain = Stops::find(scans_, bytes.data(), bytes.size());
+    return append(bytes.substr(0, plain));
   }
 
   // `bytes` as `Context` encodes them (encode, above).
@@ -418,26 +441,30 @@ template <bool kChecked>
     BlockBuffer& out, std::string_view name, const PathRules& rules, const LeadBytes& lead_bytes,
     ScanForm scans, std::size_t lead, std::size_t end) {
   const std::string_view core{name.data() + lead, end - lead};
-  // Up to the first byte that a path's attribute value changes, the name stays as it is in
-  // both places; from there each place encodes it.
-  const std::size_t plain = AttributeStops::find(scans, core.data(), core.size());
-  const std::string_view head{core.data(), plain};
-  const std::string_view rest{core.data() + plain, core.size() - plain};
   Block<kChecked> block(out, kEnd, scans);
   block.append(kImage);
   const char* const value = block.end();
   if (lead != 0 && !block.append_repeated(kEscapedSpace, lead)) return {};
-  // The : of a scheme is the first byte that a path's value changes: a URL's plain head is the
-  // four or five letters of http, file or https, a test that costs a name nothing more.
-  static_assert(AttributeStops::table[':']);
-  if (lead == 0 && head.size() - 4 < 2 && is_url(core)) {
+  // Up to the first byte that a path's attribute value changes, the name stays as it is in
+  // both places; from there each place encodes it. (A URL's value is encoded whole; the link
+  // text then is too, which gives the same bytes.)
+  std::size_t plain = 0;
+  if (lead == 0 && is_url(core)) {
     if (!block.template append_encoded<UrlValue>(core)) return {};
   } else if (rules.windows) {
-    if (!append_windows_path(block, core, head, rest, lead == 0, rules.root, lead_bytes)) return {};
+    plain = AttributeStops::find(scans, core.data(), core.size());
+    if (!append_windows_path(block, core, core.substr(0, plain), core.substr(plain), lead == 0,
+                             rules.root, lead_bytes)) {
+      return {};
+    }
   } else {
     if (lead == 0 && core.starts_with("//")) block.append(kLocalPrefix);
-    if (!block.append(head) || !block.template append_encoded<AttributeValue>(rest)) return {};
+    if (!block.template append_plain<AttributeStops>(core, plain) ||
+        !block.template append_encoded<AttributeValue>(core.substr(plain))) {
+      return {};
+    }
   }
+  const std::string_view rest = core.substr(plain);
   if (end != name.size() && !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
   // The name stands three times as the same value: encoded once and copied. The link text
   // begins with the blanks and the plain head as they stand.
