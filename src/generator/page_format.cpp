@@ -540,11 +540,16 @@ DateStamp format_date_stamp(const platform::Date& date) {
 std::string_view build_footer_block(BlockBuffer& out, const platform::Date& date) {
   const DateStamp stamp = format_date_stamp(date);
   if (stamp.size == 0) return {};
-  char* at = put(out.data(), "<P><FONT SIZE=\"-2\">");
-  at = put(at, stamp.view());
-  at = put(at, "<A HREF=\"");
-  at = put(at, kHomePageUrl);
-  at = put(at, "\"> PIXPAGE v 1.0</A>");
+  // Once a page: each piece moved as it is.
+  const auto put_whole = [](char* at, std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    return at + piece.size();
+  };
+  char* at = put_whole(out.data(), "<P><FONT SIZE=\"-2\">");
+  at = put_whole(at, stamp.view());
+  at = put_whole(at, "<A HREF=\"");
+  at = put_whole(at, kHomePageUrl);
+  at = put_whole(at, "\"> PIXPAGE v 1.0</A>");
   return {out.data(), static_cast<std::size_t>(at - out.data())};
 }
 
