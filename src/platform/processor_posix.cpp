@@ -1,15 +1,17 @@
 #include "platform/processor.h"
 
-#if defined(__x86_64__) && defined(__GLIBC__)
+// The GNU C library tells what it found the processor to offer (glibc 2.33 and later).
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
+#define PIXPAGE_ASKS_THE_C_LIBRARY 1
 #endif
 
 namespace pixpage::platform {
 
 Processor detect_processor() {
-#if defined(__x86_64__) && defined(__GLIBC__)
-  // The C library's view, which also knows whether the system keeps the wide registers, and
-  // which its tunables (glibc.cpu.hwcaps) may narrow.
+#if defined(PIXPAGE_ASKS_THE_C_LIBRARY)
+  // Its view also knows whether the system keeps the wide registers, and its tunables
+  // (glibc.cpu.hwcaps) may narrow it, for its own string functions and for this alike.
   return {CPU_FEATURE_ACTIVE(AVX2)};
 #elif defined(__x86_64__) && defined(__GNUC__)
   return {__builtin_cpu_supports("avx2") != 0};
