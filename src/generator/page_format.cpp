@@ -363,6 +363,25 @@ class Block {
     return append(bytes.substr(0, plain));
   }
 
+  // `bytes`, which lie in the block before its end: a short run in two moves of sixteen bytes
+  // whatever its length, as the buffer has room past the largest block that cannot be reached.
+  [[gnu::always_inline]] bool append_from_block(std::string_view bytes) {
+#if defined(__SSE2__)
+    if (!kChecked && bytes.size() <= 32) {
+      static_assert(kBlockSlack >= 32);
+      __m128i first;
+      __m128i second;
+      std::memcpy(&first, bytes.data(), 16);
+      std::memcpy(&second, bytes.data() + 16, 16);
+      std::memcpy(at_, &first, 16);
+      std::memcpy(at_ + 16, &second, 16);
+      at_ += bytes.size();
+      return true;
+    }
+#endif
+    return append(bytes);
+  }
+
   // `bytes` as `Context` encodes them (encode, above).
   template <typename Context>
   [[gnu::always_inline]] bool append_encoded(std::string_view bytes,
@@ -381,7 +400,9 @@ class Block {
     return true;
   }
 
-  const char* end() const { return at_; }
+  const char* end() const {
+    return at_;
+  }
   // The block, ended with its last piece.
   [[gnu::always_inline]] std::string_view finish() {
     at_ = put(at_, last_);
@@ -469,8 +490,9 @@ template <bool kChecked>
   // The name stands three times as the same value: encoded once and copied. The link text
   // begins with the blanks and the plain head as they stand.
   const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
-  if (!block.append(kLink, url, kLinkSource, url, kText,
-                    std::string_view{name.data(), lead + plain}) ||
+  if (!block.append(kLink) || !block.append_from_block(url) || !block.append(kLinkSource) ||
+      !block.append_from_block(url) ||
+      !block.append(kText, std::string_view{name.data(), lead + plain}) ||
       !block.template append_encoded<LinkText>(rest) ||
       (end != name.size() && !block.append(name.substr(end)))) {
     return {};
