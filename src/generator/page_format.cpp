@@ -279,10 +279,7 @@ char* encode(char* at, const char* limit, std::string_view bytes, const LeadByte
     do {
       const unsigned char byte = byte_of(*from);
       Character character{0, 0};
-      // Most bytes from 0x80 up in a name that is not UTF-8 begin no sequence.
-      if constexpr (Context::kReadsUtf8) {
-        if (kLeads[byte].length != 0) character = character_at(from, end);
-      }
+      if constexpr (Context::kReadsUtf8) character = character_at(from, end);
       if (character.length == 2) {
         const ShortReference& reference = kTwoByteReferences[character.code - kFirstOfTwoBytes];
         std::memcpy(at, reference.data(), reference.size());
