@@ -31,7 +31,7 @@ namespace pixpage {
 enum class ScanForm : unsigned char {
   kOneAStep,   // through the table: every processor
   kSixteen,    // SSE2, every x86-64 processor
-  kThirtyTwo,  // AVX2, over runs longer than 80 bytes; shorter ones as kSixteen
+  kThirtyTwo,  // AVX2, for what a run holds past its first 64 bytes; those as kSixteen
 };
 
 // The forms this build has, the portable one first.

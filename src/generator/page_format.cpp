@@ -236,12 +236,15 @@ static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, true));
 // So a run that stays as it is in a path's attribute value stays in the link text too.
 static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces, true));
 
+// The pieces of every place.
+constexpr std::array<const Pieces*, 4> kAllPieces = {&AttributeValue::pieces, &WindowsPath::pieces,
+                                                     &UrlValue::pieces, &LinkText::pieces};
+
 // The most bytes a piece of any place makes of one byte of a name; a character reference makes
 // fewer of each byte of its sequence (of 5 bits and one more for each byte of it, in hex).
 constexpr std::size_t kMostPerByte = [] {
   std::size_t most = 0;
-  for (const Pieces* pieces :
-       {&AttributeValue::pieces, &WindowsPath::pieces, &UrlValue::pieces, &LinkText::pieces}) {
+  for (const Pieces* pieces : kAllPieces) {
     for (const unsigned char size : pieces->sizes) most = size > most ? size : most;
   }
   return most;
@@ -249,6 +252,16 @@ constexpr std::size_t kMostPerByte = [] {
 static_assert([] {
   for (std::size_t length = 2; length <= 4; ++length) {
     if (4 + (5 * length + 1 + 3) / 4 > kMostPerByte * length) return false;
+  }
+  return true;
+}());
+// And no byte becomes nothing, so that what a copy writes past a run is written over by what
+// the bytes after the run become.
+static_assert([] {
+  for (const Pieces* pieces : kAllPieces) {
+    for (const unsigned char size : pieces->sizes) {
+      if (size == 0) return false;
+    }
   }
   return true;
 }());
