@@ -26,45 +26,9 @@ constexpr unsigned char byte_of(char c) {
   return static_cast<unsigned char>(c);
 }
 
-// The `n` bytes at `from`, one to two words of them, moved to `at` in two moves of a word that
-// may overlap. (Words, not arrays, which would be kept on the stack, behind its guard.)
-template <typename Word>
-[[gnu::always_inline]] inline void move_both_ends(char* at, const char* from, std::size_t n) {
-  Word head;
-  Word tail;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-  std::memcpy(at, &head, sizeof head);
-  std::memcpy(at + n - sizeof tail, &tail, sizeof tail);
-}
-
-// A piece of up to 32 bytes is moved so, rather than through a call for each piece.
-[[gnu::always_inline]] inline char* put(char* at, std::string_view piece) {
-  const char* const from = piece.data();
-  const std::size_t n = piece.size();
-  // A piece whose length the compiler knows is moved as it sees fit.
-  if (__builtin_constant_p(n) || n > 32) {
-    std::memcpy(at, from, n);
-#if defined(__SSE2__)
-  } else if (n >= 16) {
-    move_both_ends<__m128i>(at, from, n);
-#else
-  } else if (n >= 16) {
-    std::memcpy(at, from, n);
-#endif
-  } else if (n >= 8) {
-    move_both_ends<std::uint64_t>(at, from, n);
-  } else if (n >= 4) {
-    move_both_ends<std::uint32_t>(at, from, n);
-  } else if (n != 0) {
-    // One to three bytes: the first, the middle one and the last.
-    const char first = from[0];
-    const char middle = from[n / 2];
-    at[n - 1] = from[n - 1];
-    at[n / 2] = middle;
-    at[0] = first;
-  }
-  return at + n;
+char* put(char* at, std::string_view piece) {
+  std::memcpy(at, piece.data(), piece.size());
+  return at + piece.size();
 }
 
 // The two hex digits of each byte value, the first in the low byte.
@@ -572,16 +536,11 @@ DateStamp format_date_stamp(const platform::Date& date) {
 std::string_view build_footer_block(BlockBuffer& out, const platform::Date& date) {
   const DateStamp stamp = format_date_stamp(date);
   if (stamp.size == 0) return {};
-  // Once a page: each piece moved as it is.
-  const auto put_whole = [](char* at, std::string_view piece) {
-    std::memcpy(at, piece.data(), piece.size());
-    return at + piece.size();
-  };
-  char* at = put_whole(out.data(), "<P><FONT SIZE=\"-2\">");
-  at = put_whole(at, stamp.view());
-  at = put_whole(at, "<A HREF=\"");
-  at = put_whole(at, kHomePageUrl);
-  at = put_whole(at, "\"> PIXPAGE v 1.0</A>");
+  char* at = put(out.data(), "<P><FONT SIZE=\"-2\">");
+  at = put(at, stamp.view());
+  at = put(at, "<A HREF=\"");
+  at = put(at, kHomePageUrl);
+  at = put(at, "\"> PIXPAGE v 1.0</A>");
   return {out.data(), static_cast<std::size_t>(at - out.data())};
 }
 
