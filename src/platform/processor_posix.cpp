@@ -1,8 +1,15 @@
 #include "platform/processor.h"
 
-// The GNU C library tells what it found the processor to offer (glibc 2.33 and later).
+// The GNU C library tells what it found the processor to offer (glibc 2.33 and later). Its
+// header is written for C, whose _Bool a C++ compiler need not know.
 #if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#if defined(__clang__)
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 #define PIXPAGE_ASKS_THE_C_LIBRARY 1
 #endif
 
