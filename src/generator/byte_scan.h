@@ -94,6 +94,17 @@ namespace byte_scan {
 // build the steps of both widths, each in the instructions of the function it is built into.
 using Sixteen = signed char __attribute__((vector_size(16)));
 using ThirtyTwo = signed char __attribute__((vector_size(32)));
+// Their bytes unsigned, whose sums wrap as a byte does.
+template <typename Lanes>
+struct UnsignedOf;
+template <>
+struct UnsignedOf<Sixteen> {
+  using type = unsigned char __attribute__((vector_size(16)));
+};
+template <>
+struct UnsignedOf<ThirtyTwo> {
+  using type = unsigned char __attribute__((vector_size(32)));
+};
 
 inline std::size_t first(std::uint64_t hits) {
   return static_cast<std::size_t>(std::countr_zero(hits));
@@ -154,7 +165,11 @@ struct ByteRanges {
     // Signed, the bytes from 0x80 up are the ones below 0.
     if constexpr (kAlso == AlsoIn::kHigh) hits = chunk < 0;
     // One more, 0x7F to 0x1F become the signed bytes below 0x21.
-    if constexpr (kAlso == AlsoIn::kControlAndHigh) hits = chunk + 1 < 0x21;
+    if constexpr (kAlso == AlsoIn::kControlAndHigh) {
+      Lanes moved;
+      move(chunk, 1, moved);
+      hits = moved < 0x21;
+    }
     (add_range<Ranges>(chunk, hits), ...);
   }
 
@@ -168,10 +183,19 @@ struct ByteRanges {
       // Moved so that the first byte of the range becomes the lowest signed byte, the bytes in it
       // are the ones below the lowest plus its width: one addition and one comparison.
       static_assert(kRange.width() < 0xFF);
-      const auto moved = static_cast<signed char>(0x80 - kRange.first);
-      const auto above_last = static_cast<signed char>(kRange.width() + 1 - 0x80);
-      hits |= chunk + moved < above_last;
+      Lanes moved;
+      move(chunk, static_cast<unsigned char>(0x80 - kRange.first), moved);
+      hits |= moved < static_cast<signed char>(kRange.width() + 1 - 0x80);
     }
+  }
+
+  // In `moved`, each byte of `chunk` with `amount` added, on through 0xFF to 0x00 as unsigned
+  // bytes go (as signed ones, the sum may not pass 0x7F).
+  template <typename Lanes>
+  [[gnu::always_inline]] static inline void move(const Lanes& chunk, unsigned char amount,
+                                                 Lanes& moved) {
+    using Unsigned = typename byte_scan::UnsignedOf<Lanes>::type;
+    moved = reinterpret_cast<Lanes>(reinterpret_cast<const Unsigned&>(chunk) + amount);
   }
 
   // The chunk at `from`, and where the scan copies, the same at `to`.
