@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -7,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/process.h"
+#include "platform/signals_posix.h"
 #include "platform/write_all_posix.h"
 
 namespace pixpage::platform {
@@ -50,11 +50,6 @@ class PosixProcess final : public Process {
         }
       }
     }
-  }
-
-  static void ignore_write_signals() {
-    ::signal(SIGPIPE, SIG_IGN);
-    ::signal(SIGXFSZ, SIG_IGN);
   }
 };
 

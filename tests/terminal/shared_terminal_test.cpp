@@ -189,9 +189,10 @@ TEST(SharedTerminal, EightRunsFromAnInteractiveShellInTmux) {
   }
 }
 
-// Whether `pid` is blocked in flock, as a run that waits for the terminal is.
-bool waits_in_flock(pid_t pid) {
-  return blocked_call(pid).number == std::to_string(SYS_flock);
+// Whether `pid` sleeps between two looks at the terminal's lock, as a run that waits for the
+// terminal does.
+bool waits_for_the_terminal(pid_t pid) {
+  return blocked_call(pid).number == std::to_string(SYS_clock_nanosleep);
 }
 
 // The terminal held by another process, as a run holds it while it asks and writes its line: a
@@ -213,7 +214,7 @@ TEST(SharedTerminal, ARunThatFindsTheTerminalHeldWritesItsPageAndWaits) {
   ASSERT_TRUE(terminal.play_until([&] {
     return dir.exists("mygifs.htm") &&
            dir.read("mygifs.htm").find("PIXPAGE v 1.0</A>") != std::string::npos &&
-           waits_in_flock(terminal.pid());
+           waits_for_the_terminal(terminal.pid());
   })) << "the page was not written while the terminal was held";
   EXPECT_EQ(terminal.output(), "") << "asked or wrote while another held the terminal";
   // The other program's line moves the cursor meanwhile.
@@ -259,7 +260,7 @@ TEST(SharedTerminal, AStopGivesTheTerminalUpAndTheRunAsksAnewAfterIt) {
   dir.write("go", "");
   ASSERT_TRUE(terminal.play_until([&] {
     return dir.read("mygifs.htm").find("PIXPAGE v 1.0</A>") != std::string::npos &&
-           waits_in_flock(*tool);
+           waits_for_the_terminal(*tool);
   })) << "the continued run did not wait for the terminal";
   terminal.settle();
   const std::pair<int, int> cursor = terminal.model().cursor();
