@@ -189,6 +189,38 @@ TEST(SharedTerminal, EightRunsFromAnInteractiveShellInTmux) {
   }
 }
 
+// A run in a session of its own (`setsid`) beside a run of the terminal's own session: the
+// terminal controls nothing of the first, whose line is a plain one, but it is the same terminal,
+// and the line is written while that run holds it. Both lines stand, each on a row of its own.
+TEST(SharedTerminal, ARunInASessionOfItsOwnWritesItsLineWhileItHoldsTheTerminal) {
+  if (!find_program("setsid")) GTEST_SKIP() << "setsid (util-linux) is not installed";
+  TempDir dir;
+  for (const char* folder : {"plain", "own"}) {
+    std::filesystem::create_directory(dir.path() / folder);
+  }
+  const std::string list = picture_list(200);
+  dir.write("plain/giffar.txt", picture_list(300000));
+  dir.write("own/giffar.txt", list);
+  // The plain run holds the terminal from its question on, while it writes its long page.
+  dir.write("script.sh", "P='" PIXPAGE_BINARY
+                         "'\nprintf '\\033[8;1H'\n(cd plain && exec \"$P\") &\n"
+                         "while [ ! -s plain/mygifs.htm ]; do sleep 0.01; done\n"
+                         "(cd own && setsid \"$P\") &\nwait; touch done\n");
+  PlayedTerminal terminal(25, 80, std::chrono::milliseconds(0));
+  terminal.start({"/bin/sh", "script.sh"}, dir.path());
+  ASSERT_TRUE(terminal.play_until([&] { return dir.exists("done"); }));
+  terminal.play_to_end();
+  EXPECT_EQ(dir.read("own/mygifs.htm"), page_alone(list));
+  int lines = 0;
+  for (const std::string& row : terminal.model().screen()) {
+    const std::size_t at = row.find(kClosing);
+    if (at == std::string::npos) continue;
+    ++lines;
+    EXPECT_EQ(row.find(kClosing, at + 1), std::string::npos) << row;
+  }
+  EXPECT_EQ(lines, 2) << ::testing::PrintToString(terminal.model().screen());
+}
+
 // Whether `pid` sleeps between two looks at the terminal's lock, as a run that waits for the
 // terminal does.
 bool waits_for_the_terminal(pid_t pid) {
