@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/interrupted_retries_posix.h"
 #include "platform/process.h"
 #include "platform/signals_posix.h"
-#include "platform/write_all_posix.h"
 
 namespace pixpage::platform {
 namespace {
@@ -25,7 +25,13 @@ ConsoleFlags detect_console_flags() {
 }
 
 void write_standard_output(std::string_view bytes) {
-  write_all(STDOUT_FILENO, bytes);
+  InterruptedRetries retries;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && retries.again(errno)) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 namespace {

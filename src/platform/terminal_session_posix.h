@@ -4,7 +4,8 @@
 // it keeps with the signals (signals_posix.h) so that an end, a stop and a continue deal with
 // them. Only the holder changes the terminal's modes, asks it a question or writes to it, so
 // that no run saves another's passing modes as the ones to restore, reads part of another's
-// answer, or writes its line where another's goes.
+// answer, or writes its line where another's goes. The Windows console has no twin of it: its
+// holder is a mutex, and its one mode that a run changes, the key wait's, stays in its one class.
 #pragma once
 
 #include <termios.h>
