@@ -8,11 +8,11 @@
 
 int main() {
   using namespace pixpage;
-  return platform::with_system_terminal([](platform::Terminal& terminal) {
+  const platform::ConsoleFlags flags = platform::detect_console_flags();
+  return platform::with_system_terminal(flags, [flags](platform::Terminal& terminal) {
     // Touches the terminal from the start of the run on.
     ScreenConsole screen(terminal);
-    return run_program({platform::system_file_system(), platform::system_clock(),
-                        platform::detect_console_flags(), screen, terminal,
-                        platform::system_process(), platform::system_settings()});
+    return run_program({platform::system_file_system(), platform::system_clock(), flags, screen,
+                        terminal, platform::system_process(), platform::system_settings()});
   });
 }

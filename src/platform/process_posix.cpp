@@ -12,8 +12,8 @@
 namespace pixpage::platform {
 namespace {
 
-bool is_controlling_terminal(int fd) {
-  if (!::isatty(fd)) return false;
+// Whether the terminal `fd` is the controlling terminal of this process's session.
+bool controls_this_session(int fd) {
   const pid_t session = ::tcgetsid(fd);
   return session >= 0 && session == ::getsid(0);
 }
@@ -21,7 +21,10 @@ bool is_controlling_terminal(int fd) {
 }  // namespace
 
 ConsoleFlags detect_console_flags() {
-  return {is_controlling_terminal(STDIN_FILENO), is_controlling_terminal(STDOUT_FILENO)};
+  const bool input_is_console = ::isatty(STDIN_FILENO) && controls_this_session(STDIN_FILENO);
+  const bool output_is_terminal = ::isatty(STDOUT_FILENO);
+  return {input_is_console, output_is_terminal && controls_this_session(STDOUT_FILENO),
+          output_is_terminal};
 }
 
 void write_standard_output(std::string_view bytes) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "function_ref.h"
+#include "platform/process.h"
 #include "platform/screen_sink.h"
 
 namespace pixpage::platform {
@@ -87,8 +88,9 @@ class Terminal {
   virtual void restore() = 0;
 };
 
-// Builds the terminal of the standard streams, hands it to `run`, and returns what `run`
-// returns; the terminal is given back when `run` returns.
-int with_system_terminal(FunctionRef<int(Terminal&)> run);
+// Builds the terminal of the standard streams that `flags` tell of, hands it to `run`, and
+// returns what `run` returns; the terminal is given back when `run` returns. A standard output
+// that is no terminal has nothing to hold.
+int with_system_terminal(ConsoleFlags flags, FunctionRef<int(Terminal&)> run);
 
 }  // namespace pixpage::platform

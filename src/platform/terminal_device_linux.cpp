@@ -93,7 +93,7 @@ int open_real_device(int fd) {
 
 int open_terminal_device(int fd) {
   struct stat info {};
-  if (!::isatty(fd) || ::fstat(fd, &info) != 0) return -1;
+  if (::fstat(fd, &info) != 0) return -1;
   return stands_for_another(info.st_rdev) ? open_real_device(fd) : open_anew(fd);
 }
 

@@ -245,6 +245,8 @@ std::size_t continuation_bytes(unsigned char lead) {
 
 class PosixTerminal final : public Terminal {
  public:
+  explicit PosixTerminal(ConsoleFlags flags) : session_(flags.output_is_terminal) {}
+
   ScreenStart start() override {
     addressable_ = takes_control_sequences(std::getenv("TERM"));
     // Plain lines are held too: written between another run's question and its message line,
@@ -420,8 +422,8 @@ void PosixTerminal::wait_for_key(std::chrono::milliseconds pause) {
 
 }  // namespace
 
-int with_system_terminal(FunctionRef<int(Terminal&)> run) {
-  PosixTerminal terminal;
+int with_system_terminal(ConsoleFlags flags, FunctionRef<int(Terminal&)> run) {
+  PosixTerminal terminal(flags);
   return run(terminal);
 }
 

@@ -38,11 +38,10 @@ TerminalSession::~TerminalSession() {
 }
 
 bool TerminalSession::open() {
-  if (opened_) return standard_ >= 0;
+  if (standard_ < 0) return false;
+  if (opened_) return true;
   opened_ = true;
-  if (!::isatty(STDOUT_FILENO)) return false;
-  standard_ = STDOUT_FILENO;
-  device_ = open_terminal_device(STDOUT_FILENO);
+  device_ = open_terminal_device(standard_);
   lock_ = TerminalLock(device_);
   return true;
 }

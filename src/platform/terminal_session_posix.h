@@ -9,6 +9,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
@@ -19,13 +20,16 @@ namespace pixpage::platform {
 
 class TerminalSession {
  public:
-  TerminalSession() = default;
+  // The session of standard output, when it is a terminal.
+  explicit TerminalSession(bool standard_output_is_terminal)
+      : standard_(standard_output_is_terminal ? STDOUT_FILENO : -1) {}
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Finds the device of the terminal that standard output is, whatever path reached it, and
-  // opens it anew for the lock. False when standard output is no terminal. Done once.
+  // opens it anew for the lock. False when standard output is no terminal. Done once, and
+  // nothing to do for a standard output that is none.
   bool open();
   // Whether runs can exclude each other on this terminal: its device could be opened.
   bool exclusive() const { return device_ >= 0; }

@@ -70,6 +70,7 @@ void switch_on(HANDLE input, DWORD modes) {
 
 class ConsoleTerminal final : public Terminal, public ScreenSink {
  public:
+  explicit ConsoleTerminal(ConsoleFlags flags) : output_is_console_(flags.output_is_console) {}
   ~ConsoleTerminal() override {
     let_go();
     if (mutex_ != nullptr) ::CloseHandle(mutex_);
@@ -161,8 +162,9 @@ class ConsoleTerminal final : public Terminal, public ScreenSink {
 
   // ---- The holder ----
 
+  // A standard output that is not the console (a file, a pipe) takes its lines without it.
   void hold() override {
-    if (held_ || gave_up_) return;
+    if (!output_is_console_ || held_ || gave_up_) return;
     if (mutex_ == nullptr) {
       const HWND window = ::GetConsoleWindow();
       if (window == nullptr) return;
@@ -295,6 +297,7 @@ class ConsoleTerminal final : public Terminal, public ScreenSink {
   bool read_since_hold_ = false;
   TerminalSize size_;
   // The holder.
+  bool output_is_console_;
   HANDLE mutex_ = nullptr;
   bool held_ = false;
   bool gave_up_ = false;  // once waited in vain, not again
@@ -302,8 +305,8 @@ class ConsoleTerminal final : public Terminal, public ScreenSink {
 
 }  // namespace
 
-int with_system_terminal(FunctionRef<int(Terminal&)> run) {
-  ConsoleTerminal terminal;
+int with_system_terminal(ConsoleFlags flags, FunctionRef<int(Terminal&)> run) {
+  ConsoleTerminal terminal(flags);
   return run(terminal);
 }
 
