@@ -12,8 +12,8 @@ inline constexpr int kLightGrey = 7;
 inline constexpr int kYellow = 14;
 
 struct TextColour {
-  int foreground = kLightGrey;
-  int background = kBlack;
+  int foreground;
+  int background;
   bool operator==(const TextColour&) const = default;
 };
 

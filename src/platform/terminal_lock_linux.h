@@ -14,7 +14,8 @@ class TerminalLock {
   // The lock of `device`, an open of the run's own; -1 for none.
   explicit TerminalLock(int device = -1) : device_(device) {}
 
-  // Holds the lock when no other run does; false at once otherwise, and when there is none.
+  // Holds the lock when no other run does; false at once otherwise, when there is none, and once
+  // a wait gave up.
   bool try_take();
   // Holds the lock, waiting while other runs take their turns, as long as a new holder comes
   // within kHolderPatienceMs of running time. False when there is none, or once a wait gave up.
