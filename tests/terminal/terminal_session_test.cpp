@@ -98,8 +98,11 @@ TEST(TerminalSession, AWaitForAHolderThatNeverLetsGoEnds) {
     dir.write("script.sh", "P='" PIXPAGE_BINARY "'\n" + c.script + "touch done\n");
     PlayedTerminal terminal(25, 80, milliseconds(10));
     terminal.start({"/bin/sh", "script.sh"}, dir.path());
-    ASSERT_TRUE(terminal.play_until([&] { return dir.exists("done"); }, std::chrono::seconds(20)))
-        << "the wait did not end";
+    // Each case tells its own outcome.
+    if (!terminal.play_until([&] { return dir.exists("done"); }, std::chrono::seconds(20))) {
+      ADD_FAILURE() << "the wait did not end";
+      continue;
+    }
     terminal.play_to_end();
     const milliseconds took{std::stoll(dir.read("ms"))};
     EXPECT_GE(took, kPatience - milliseconds(500)) << "it did not wait";
