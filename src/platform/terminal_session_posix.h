@@ -5,7 +5,7 @@
 // them. Only the holder changes the terminal's modes, asks it a question or writes to it, so
 // that no run saves another's passing modes as the ones to restore, reads part of another's
 // answer, or writes its line where another's goes. The Windows console has no twin of it: its
-// holder is a mutex, and its one mode that a run changes, the key wait's, stays in its one class.
+// holder is a mutex, and the input modes its key wait changes stay in its one class.
 #pragma once
 
 #include <termios.h>
@@ -28,8 +28,7 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Finds the device of the terminal that standard output is, whatever path reached it, and
-  // opens it anew for the lock. False when standard output is no terminal. Done once, and
-  // nothing to do for a standard output that is none.
+  // opens it anew for the lock; done once. False when standard output is no terminal.
   bool open();
   // Whether runs can exclude each other on this terminal: its device could be opened.
   bool exclusive() const { return device_ >= 0; }
