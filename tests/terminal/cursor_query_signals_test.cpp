@@ -101,7 +101,8 @@ TEST(CursorQuerySignals, AnEndingSignalEndsARunWhoseTerminalOutputIsStopped) {
         terminal.play_until([&] { return dir.exists("status"); }, std::chrono::seconds(5));
     const auto took = std::chrono::steady_clock::now() - sent;
     terminal.type("\x11");  // Ctrl-Q, so that a run that did not end ends now
-    ASSERT_TRUE(terminal.play_until([&] { return dir.exists("after"); }));
+    ASSERT_TRUE(
+        terminal.play_until([&] { return dir.exists("after") && !dir.read("after").empty(); }));
     EXPECT_TRUE(ended) << "still running 5 s after the signal";
     EXPECT_LT(took, std::chrono::milliseconds(3000));
     EXPECT_EQ(dir.read("status"), std::to_string(128 + signal_number) + "\n");
