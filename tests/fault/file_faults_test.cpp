@@ -257,11 +257,11 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           }
           EXPECT_EQ(page_of(files), page_left(e.blocks, page_exists));
           // The closing message comes after the footer and its flush, before the files are
-          // closed; a failed run holds the console for its report in its own colours and restores
-          // the terminal's input before its prompt; the screen is restored at the end of every run.
-          EXPECT_EQ(result.console,
-                    std::string{e.message_shown ? kClosingLine : ""} +
-                        (e.number != 0 ? "[hold][own colours][restore input]" : "") + "[restore]");
+          // closed; a failed run holds the terminal for its report and restores the terminal's
+          // input before its prompt; the terminal is restored at the end of every run.
+          EXPECT_EQ(result.console, std::string{e.message_shown ? kClosingLine : ""} +
+                                        (e.number != 0 ? "[hold][restore input]" : "") +
+                                        "[restore]");
           EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
           EXPECT_EQ(files.open_files, 0);
         }
