@@ -14,12 +14,12 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import {
+  copyFileSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
   readFileSync,
   realpathSync,
-  renameSync,
   rmSync,
   writeFileSync,
 } from 'node:fs';
@@ -221,8 +221,12 @@ before(async () => {
         list.locale,
       );
       assert.equal(listed.status, 0, `${list.how}: ${listed.output}`);
-      if (list.listedIn)
-        renameSync(join(list.listedIn(), 'giffar.txt'), join(folder, 'giffar.txt'));
+      // Moved from the folder it was listed in, which may be on another file system than the
+      // pictures (a share lives in the Wine prefix): copied, then removed.
+      if (list.listedIn) {
+        copyFileSync(join(list.listedIn(), 'giffar.txt'), join(folder, 'giffar.txt'));
+        rmSync(join(list.listedIn(), 'giffar.txt'));
+      }
     } else {
       writeFileSync(join(folder, 'giffar.txt'), list.bytes());
     }
