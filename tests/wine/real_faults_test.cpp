@@ -60,7 +60,7 @@ TEST_P(WindowsRealFaults, FileHeldWithoutSharingIsPermissionDenied) {
     ASSERT_TRUE(dir.exists("held")) << "hold_file could not open " << c.held;
     const RunResult result = run_tool(dir);
     dir.write("release", "");
-    wait_for_child(holder);
+    fail_if_timed_out(wait_for_child(holder), hold, kRunLimit);
     EXPECT_EQ(result.output, report("Permission denied", c.step));
     EXPECT_EQ(result.exit_status, 70);
     EXPECT_EQ(page_or_none(dir), c.page);
