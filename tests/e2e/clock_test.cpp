@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fault/fault_env.h"
-#include "support/child_process.h"
+#include "harness/child_process.h"
 #include "support/plain_page.h"
-#include "support/run_binary.h"
+#include "harness/run_binary.h"
 
 namespace pixpage::testing {
 namespace {

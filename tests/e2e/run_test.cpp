@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "support/cross_build.h"
+#include "harness/cross_build.h"
 #include "support/list_cases.h"
 #include "support/plain_page.h"
-#include "support/run_binary.h"
-#include "support/windows_build.h"
+#include "harness/run_binary.h"
+#include "harness/windows_build.h"
 
 namespace pixpage::testing {
 namespace {
@@ -32,7 +32,7 @@ platform::Date local_date() {
 
 // The tool as it is started: the Linux build, the Windows build under Wine and a build for
 // another architecture under its emulator when the environment names them
-// (support/windows_build.h, support/cross_build.h). Every case of the table runs against each.
+// (harness/windows_build.h, harness/cross_build.h). Every case of the table runs against each.
 struct Tool {
   std::string name;
   std::vector<std::string> command;

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "support/run_binary.h"
+#include "harness/run_binary.h"
 
 namespace pixpage::testing {
 

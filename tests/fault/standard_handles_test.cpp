@@ -8,7 +8,7 @@
 
 #include "fault/fault_env.h"
 #include "support/plain_page.h"
-#include "support/run_binary.h"
+#include "harness/run_binary.h"
 
 namespace pixpage::testing {
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "fault/fault_env.h"
-#include "support/child_process.h"
+#include "harness/child_process.h"
 #include "support/plain_page.h"
-#include "support/run_binary.h"
-#include "support/wait_until.h"
-#include "support/windows_build.h"
+#include "harness/run_binary.h"
+#include "harness/wait_until.h"
+#include "harness/windows_build.h"
 
 namespace pixpage::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The time limit of the runs a test starts: a run that hangs fails its test with what it printed,
 // and ends with everything it started, instead of holding the suite.
-#include "support/run_binary.h"
+#include "harness/run_binary.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/wait_until.h"
+#include "harness/wait_until.h"
 
 namespace pixpage::testing {
 namespace {

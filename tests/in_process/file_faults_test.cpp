@@ -11,7 +11,7 @@
 
 #include "failure/failure.h"
 #include "failure/translate_table.h"
-#include "fault/in_process_run.h"
+#include "in_process/in_process_run.h"
 #include "support/documented_errors.h"
 #include "support/memory_file_system.h"
 

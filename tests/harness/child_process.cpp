@@ -1,4 +1,4 @@
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

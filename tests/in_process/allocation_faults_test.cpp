@@ -11,8 +11,8 @@
 
 #include "failure/failure.h"
 #include "failure/report.h"
-#include "fault/failing_allocator.h"
-#include "fault/in_process_run.h"
+#include "in_process/failing_allocator.h"
+#include "in_process/in_process_run.h"
 #include "support/memory_file_system.h"
 #include "support/system_codes.h"
 

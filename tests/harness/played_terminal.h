@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/terminal_model.h"
+#include "harness/child_process.h"
+#include "harness/terminal_model.h"
 
 namespace pixpage::testing {
 

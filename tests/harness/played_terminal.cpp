@@ -1,4 +1,4 @@
-#include "support/played_terminal.h"
+#include "harness/played_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/run_binary.h"
+#include "harness/run_binary.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 namespace pixpage::testing {
 
 // Runs `argv` (the tool by default) with `dir` as its current directory, standard input from
 // /dev/null and standard output into a pipe. A run still going after `limit` is killed and fails
-// the test with what it printed (support/child_process.h).
+// the test with what it printed (harness/child_process.h).
 RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv = {},
                  std::chrono::milliseconds limit = kRunLimit);
 
