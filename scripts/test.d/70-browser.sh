@@ -28,9 +28,7 @@ run_browser_test() {
     PIXPAGE_WINDOWS_BUILD=$repo_root/build-windows "$repo_root/scripts/build-windows" \
       -DPIXPAGE_TESTS=ON >/dev/null && use_wine_prefix "$repo_root/build-windows/wineprefix"; then
     windows_build=$repo_root/build-windows
-    # A persistent server, warmed with its services started away from the test's handles.
-    wineserver -p >/dev/null 2>&1
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    start_wine_server
   elif command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     missing browser "the Windows build or its Wine prefix could not be made"
   fi
@@ -41,10 +39,7 @@ run_browser_test() {
     PLAIN_PAGE_BINARY="$plain_page" PIXPAGE_WINDOWS_BUILD="$windows_build" \
     node --test --test-reporter=tap </dev/null) >"$log" 2>&1
   status=$?
-  if [ -n "$windows_build" ]; then
-    wineserver -k
-    remove_server_folder "$WINEPREFIX"
-  fi
+  [ -n "$windows_build" ] && stop_wine_server "$WINEPREFIX"
   grep -E '^(not )?ok |^# (pass|fail|skipped) ' "$log"
   pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log" | tail -n 1)
   fail=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$log" | tail -n 1)
