@@ -14,48 +14,24 @@ constexpr Row kGrid[] = {
     // At a creation, a folder of the path is missing: a symbolic link into a folder that does
     // not exist.
     {{ENOENT}, {.create_page = kPathNotFound}, kMissing},
-    {{ENOTDIR, ELOOP},
-     {.open_list = kPathNotFound,
-      .open_page = kPathNotFound,
-      .create_page = kPathNotFound,
-      .empty_page = kPathNotFound}},
+    {{ENOTDIR, ELOOP}, kPathMissing},
     // The kernel's getcwd says that the current directory's name is longer than it tells; the
     // directory is there and can be used.
-    {{ENAMETOOLONG},
-     {.current_directory = kNone,
-      .open_list = kPathNotFound,
-      .open_page = kPathNotFound,
-      .create_page = kPathNotFound,
-      .empty_page = kPathNotFound}},
+    {{ENAMETOOLONG}, kPathMissing.but(kCurrentDirectory, kNone)},
     {{ERANGE}, {.current_directory = kNone}},
     {{EACCES, EPERM}, {.open_list = kPathFileAccess}, kAccessRefused},
-    // Another process holds the file so that this one may not use it; nothing holds a file so
-    // that it cannot be positioned or flushed.
-    {{ETXTBSY, EAGAIN, EWOULDBLOCK, EBUSY},
-     {.open_list = kPermissionDenied,
-      .open_page = kPermissionDenied,
-      .create_page = kPermissionDenied,
-      .empty_page = kPermissionDenied,
-      .read = kPermissionDenied,
-      .write = kPermissionDenied,
-      .close = kPermissionDenied}},
+    // A running program as the page, a lease or a lock of another process.
+    {{ETXTBSY, EAGAIN, EWOULDBLOCK, EBUSY}, kHeldByAnother},
     // Made meanwhile by another run.
     {{EEXIST}, {}, kExists},
-    // A full file system: at a creation, no room for the name.
-    {{ENOSPC, EDQUOT}, {.create_page = kTooManyFiles, .write = kDiskFull, .flush = kDiskFull}},
+    {{ENOSPC, EDQUOT}, kFull},
     {{EMLINK}, {.create_page = kTooManyFiles}},
     {{EFBIG}, {.write = kDiskFull}},
     // Emptying a page that has no length to set: a FIFO or a device, which an open with O_TRUNC
     // would leave as it is too (a descriptor open for writing with the length 0 asked).
     {{EINVAL}, {.empty_page = kNone, .write = kBadRecordNumber}},
     {{ESPIPE, EOVERFLOW}, {.write = kBadRecordNumber}},
-    // Memory runs out as an errno only at an open: names and blocks are built in storage of
-    // their own.
-    {{ENOMEM},
-     {.open_list = kOutOfMemory,
-      .open_page = kOutOfMemory,
-      .create_page = kOutOfMemory,
-      .empty_page = kOutOfMemory}},
+    {{ENOMEM}, kNoMemory},
     // A signal that kept interrupting the call for as long as it is made again. Linux releases
     // the descriptor of an interrupted close, and what was written is kept: no failure there.
     {{EINTR}, {.close = kNone}},

@@ -69,6 +69,31 @@ constexpr Numbers in_every_call_on_a_file(error::Number number) {
   return numbers;
 }
 
+// The same number at every open, the page's emptying with it: the page is emptied as it is
+// opened.
+constexpr Numbers at_every_open(error::Number number) {
+  return {.open_list = number, .open_page = number, .create_page = number, .empty_page = number};
+}
+
+// What the conditions that both systems name mean in each call.
+// A folder of the path is missing, or the path is not one the system takes.
+inline constexpr Numbers kPathMissing = at_every_open(kPathNotFound);
+// Another program holds the file so that this one may not use it; nothing holds a file so that
+// it cannot be positioned or flushed.
+inline constexpr Numbers kHeldByAnother{.open_list = kPermissionDenied,
+                                        .open_page = kPermissionDenied,
+                                        .create_page = kPermissionDenied,
+                                        .empty_page = kPermissionDenied,
+                                        .read = kPermissionDenied,
+                                        .write = kPermissionDenied,
+                                        .close = kPermissionDenied};
+// Memory runs out as a system code only at an open: names and blocks are built in storage of
+// their own.
+inline constexpr Numbers kNoMemory = at_every_open(kOutOfMemory);
+// A full disk: at a creation, no room for the name.
+inline constexpr Numbers kFull{
+    .create_page = kTooManyFiles, .write = kDiskFull, .flush = kDiskFull};
+
 struct Row {
   std::initializer_list<int> codes;
   Numbers numbers;

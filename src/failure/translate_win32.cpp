@@ -47,35 +47,18 @@ constexpr Row kGrid[] = {
     // At a creation, a folder of the path is missing: Wine's answer for a symbolic link into a
     // folder that does not exist.
     {{kErrorFileNotFound}, {.create_page = kPathNotFound}, kMissing},
-    {{kErrorPathNotFound, kErrorFilenameExcedRange},
-     {.open_list = kPathNotFound,
-      .open_page = kPathNotFound,
-      .create_page = kPathNotFound,
-      .empty_page = kPathNotFound}},
+    {{kErrorPathNotFound, kErrorFilenameExcedRange}, kPathMissing},
     // Every refusal of access tries the next, smaller one: a program that shares the page for
     // reading only still lets this one open it for reading.
     {{kErrorAccessDenied}, {.open_list = kPathFileAccess}, kAccessRefused},
-    {{kErrorSharingViolation, kErrorLockViolation},
-     {.open_list = kPermissionDenied,
-      .open_page = kPermissionDenied,
-      .create_page = kPermissionDenied,
-      .empty_page = kPermissionDenied,
-      .read = kPermissionDenied,
-      .write = kPermissionDenied,
-      .close = kPermissionDenied},
-     kAccessRefused},
+    {{kErrorSharingViolation, kErrorLockViolation}, kHeldByAnother, kAccessRefused},
     // Made meanwhile by another run.
     {{kErrorFileExists}, {}, kExists},
-    // A full disk: at a creation, no room for the name.
-    {{kErrorDiskFull}, {.create_page = kTooManyFiles, .write = kDiskFull, .flush = kDiskFull}},
+    {{kErrorDiskFull}, kFull},
     {{kErrorCannotMake}, {.create_page = kTooManyFiles}},
     {{kErrorHandleDiskFull}, {.write = kDiskFull, .flush = kDiskFull}},
     {{kErrorNegativeSeek}, {.write = kBadRecordNumber}},
-    {{kErrorNotEnoughMemory, kErrorOutOfMemory},
-     {.open_list = kOutOfMemory,
-      .open_page = kOutOfMemory,
-      .create_page = kOutOfMemory,
-      .empty_page = kOutOfMemory}},
+    {{kErrorNotEnoughMemory, kErrorOutOfMemory}, kNoMemory},
     // The device conditions of the old critical-error codes, whatever the call, and the codes
     // of the same conditions that later systems report instead.
     {{kErrorWriteProtect}, in_every_call_on_a_file(kPermissionDenied)},
