@@ -70,7 +70,7 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep,
       raise_file_failure(FileCall::kCreatePage, opened.error, Step::kOpenPage);
     }
   }
-  // A page that can only be read then fails at its first block and is left as it was.
+  // A page that can only be read fails at its first block and is left as it was.
   bool writable = true;
   if (refused(Refusal::kAccessRefused)) {
     opened = files.open(kFileName, platform::Access::kWriteOnly);
