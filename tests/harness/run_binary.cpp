@@ -25,26 +25,28 @@ pid_t start_in(const std::filesystem::path& dir, std::vector<std::string>& argv,
   return pid;
 }
 
+std::chrono::milliseconds left_until(std::chrono::steady_clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(
+                                                    deadline - std::chrono::steady_clock::now()));
+}
+
 // What `from` gives until every writer has closed it, or until `deadline`.
 std::string read_until_closed(int from, std::chrono::steady_clock::time_point deadline) {
   std::string bytes;
   char buffer[4096];
   for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const std::chrono::milliseconds left = left_until(deadline);
+    if (left.count() == 0) break;
     pollfd ready{from, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) break;
+    const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
     const ssize_t n = ::read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
-}
-
-std::chrono::milliseconds left_until(std::chrono::steady_clock::time_point deadline) {
-  return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(
-                                                    deadline - std::chrono::steady_clock::now()));
 }
 
 }  // namespace
