@@ -10,8 +10,8 @@
 
 #include "fault/fault_env.h"
 #include "harness/child_process.h"
-#include "support/plain_page.h"
 #include "harness/run_binary.h"
+#include "support/plain_page.h"
 
 namespace pixpage::testing {
 namespace {

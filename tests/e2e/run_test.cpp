@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "harness/cross_build.h"
-#include "support/list_cases.h"
-#include "support/plain_page.h"
 #include "harness/run_binary.h"
 #include "harness/windows_build.h"
+#include "support/list_cases.h"
+#include "support/plain_page.h"
 
 namespace pixpage::testing {
 namespace {
@@ -140,12 +140,6 @@ TEST_P(Run, ListBytesGiveTheirNamesAsBlocks) {
       EXPECT_FALSE(dir_.exists("mygifs.htm"));
     }
   }
-}
-
-// An unclosed quote runs to the end of the data, line ends included.
-TEST_P(Run, UnclosedQuoteTakesTheRestOfTheList) {
-  const RunResult result = run("\"abc\r\ndef\r\n");
-  expect_written(result, block("abc\r\ndef\r\n"));
 }
 
 TEST_P(Run, OnlySpacesAfterTheLastNameFailsAfterItsBlock) {

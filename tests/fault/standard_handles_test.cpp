@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fault/fault_env.h"
-#include "support/plain_page.h"
 #include "harness/run_binary.h"
+#include "support/plain_page.h"
 
 namespace pixpage::testing {
 namespace {

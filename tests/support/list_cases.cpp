@@ -31,7 +31,7 @@ const std::vector<ListCase>& list_cases() {
       {"\"my pic, 1.gif\"\r\n", {"my pic, 1.gif"}},
       {"\"x\" , \"y\"\r\n", {"x", "y"}},
       {"\"abc\"def\r\n", {"abc", "def"}},
-      {"\"abc\r\ndef\r\n", {"abc\r\ndef\r\n"}},
+      {"\"abc\r\ndef\r\n", {"abc\r\ndef\r\n"}},  // an unclosed quote runs to the end of the data
       {"\"  spaced  \"\r\n", {"  spaced  "}},
       {"  \"x\"\r\n", {"x"}},
       {"\"x\"  \r\ny", {"x", "y"}},

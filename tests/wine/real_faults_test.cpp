@@ -12,10 +12,10 @@
 
 #include "fault/fault_env.h"
 #include "harness/child_process.h"
-#include "support/plain_page.h"
 #include "harness/run_binary.h"
 #include "harness/wait_until.h"
 #include "harness/windows_build.h"
+#include "support/plain_page.h"
 
 namespace pixpage::testing {
 namespace {
