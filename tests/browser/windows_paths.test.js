@@ -13,12 +13,12 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  copyFileSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
   readFileSync,
   realpathSync,
-  renameSync,
   rmSync,
   writeFileSync,
 } from 'node:fs';
@@ -220,8 +220,11 @@ before(async () => {
         list.locale,
       );
       assert.equal(listed.status, 0, `${list.how}: ${listed.output}`);
-      if (list.listedIn)
-        renameSync(join(list.listedIn(), 'giffar.txt'), join(folder, 'giffar.txt'));
+      // The share lies in the Wine prefix, which need not be on the file system of the folder.
+      if (list.listedIn) {
+        copyFileSync(join(list.listedIn(), 'giffar.txt'), join(folder, 'giffar.txt'));
+        rmSync(join(list.listedIn(), 'giffar.txt'));
+      }
     } else {
       writeFileSync(join(folder, 'giffar.txt'), list.bytes());
     }
