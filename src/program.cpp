@@ -10,7 +10,7 @@ namespace {
 
 // Made before the first step. A system-version check, a floating-point start-up check and a
 // check of the memory given to the process have nothing to test on the systems this is built
-// for and are not made; their texts stay in the catalogue.
+// for: they are not made, and nothing reports their failures.
 void run_startup_checks(const RunPlatform& platform) {
   platform.process.prepare_for_run();
   platform.settings.switch_for_run();

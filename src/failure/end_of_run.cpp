@@ -10,9 +10,8 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool shows_return_prompt(const Failure& failure, platform::ConsoleFlags flags) {
-  return failure.code != 0 && failure.code < error::kFirstStartupCode && flags.input_is_console &&
-         flags.output_is_console;
+bool shows_return_prompt(platform::ConsoleFlags flags) {
+  return flags.input_is_console && flags.output_is_console;
 }
 
 }  // namespace
@@ -28,7 +27,7 @@ void RunEnd::end_run(const Failure& failure) {
   terminal_.hold();
   write_report(failure, output_);
   close_files_();
-  if (shows_return_prompt(failure, flags_) && terminal_.can_wait()) {
+  if (shows_return_prompt(flags_) && terminal_.can_wait()) {
     // Before the prompt is shown: what is typed while this waits was typed before it.
     terminal_.restore_input();
     output_(kLineEnd);

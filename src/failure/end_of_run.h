@@ -14,12 +14,10 @@
 namespace pixpage {
 
 inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitStartupFailure = 1;
 
-// A caller can tell a failed run from a good one: the status is the error number, or 1 for a
-// failure of the start-up checks.
+// A caller can tell a failed run from a good one: the status is the error number.
 constexpr int exit_status_for(const Failure& failure) {
-  return failure.code < error::kFirstStartupCode ? failure.code : kExitStartupFailure;
+  return failure.code;
 }
 
 // Keys that arrive within this time after the prompt was printed were typed before the user
@@ -49,8 +47,8 @@ class RunEnd final : public FailureHandler {
   // A good run's end: gives back what the run took and returns its exit status.
   int end_run();
   // A failed run's end: the report, the files closed, the return prompt when both standard
-  // streams are the console and the failure is one of the run, what the run took given back,
-  // and the process ended with the failure's status.
+  // streams are the console, what the run took given back, and the process ended with the
+  // failure's status.
   void end_run(const Failure& failure) override;
 
  private:

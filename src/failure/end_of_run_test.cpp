@@ -43,7 +43,7 @@ Ended end_run(const Failure& failure, platform::ConsoleFlags flags, bool foregro
 const std::string kNotFound =
     "[hold]\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
 
-TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
+TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsole) {
   const std::string prompt =
       "[restore input]\r\nHit any key to return to system[key wait 250ms]\r\n";
   struct Case {
@@ -54,7 +54,6 @@ TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
     int status;
   };
   const Failure not_found{error::kFileNotFound, Step::kOpenList};
-  const Failure too_old{error::kRequiresNewerSystem, Step::kStartup};
   const Failure no_memory{error::kOutOfMemory, Step::kStartup};
   const std::vector<Case> cases{
       {true, true, not_found,
@@ -67,9 +66,6 @@ TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
        "[hold]\r\nOut of memory in module PIXPAGE  at address 5049:0001\r\n[close]" + prompt +
            "[restore][restore settings][end 7]",
        7},
-      // A start-up failure shows its text alone and never waits.
-      {true, true, too_old,
-       "[hold]\r\nRequires DOS 2.10 or later\r\n[close][restore][restore settings][end 1]", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(format_report(c.failure) + " in " + std::to_string(c.input_is_console) + " out " +

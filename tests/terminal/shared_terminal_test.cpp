@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "support/played_terminal.h"
-#include "support/run_binary.h"
-#include "support/tmux_pane.h"
-#include "support/wait_until.h"
+#include "harness/played_terminal.h"
+#include "harness/run_binary.h"
+#include "harness/tmux_pane.h"
+#include "harness/wait_until.h"
 
 namespace pixpage::testing {
 namespace {

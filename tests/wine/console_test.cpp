@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/run_binary.h"
-#include "support/tmux_pane.h"
-#include "support/wait_until.h"
-#include "support/windows_build.h"
+#include "harness/child_process.h"
+#include "harness/run_binary.h"
+#include "harness/tmux_pane.h"
+#include "harness/wait_until.h"
+#include "harness/windows_build.h"
 
 namespace pixpage::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "fault/in_process_run.h"
+#include "in_process/in_process_run.h"
 
 #include "program.h"
 #include "support/plain_page.h"
