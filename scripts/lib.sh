@@ -97,6 +97,24 @@ use_wine_prefix() {
   fi
 }
 
+# start_wine_server [COMMAND...]: a persistent Wine server for the prefix in WINEPREFIX, or for
+# the one that COMMAND runs Wine with (setpriv ... env WINEPREFIX=...): without one, every run
+# would start and stop its own. It is warmed with its services started away from the tests'
+# handles.
+start_wine_server() {
+  "$@" wineserver -p >/dev/null 2>&1
+  "$@" wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# stop_wine_server PREFIX [COMMAND...]: stops the Wine server of PREFIX, run as COMMAND runs
+# Wine, and removes the folder it leaves behind.
+stop_wine_server() {
+  local prefix=$1
+  shift
+  "$@" wineserver -k 2>/dev/null
+  remove_server_folder "$prefix"
+}
+
 # A Wine server leaves its folder (wine-*/server-DEVICE-INODE, named after its prefix) in the
 # temporary directory when it stops; that of PREFIX goes, and the wine-* folder if it is empty.
 remove_server_folder() {

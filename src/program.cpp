@@ -8,34 +8,9 @@
 namespace pixpage {
 namespace {
 
-// What the run has taken, as its end gives it back: the console the message lines go to, the
-// driver's files, the screen and the system settings.
-class TakenByRun final : public RunResources {
- public:
-  TakenByRun(const RunPlatform& platform, Console& console, Driver& driver)
-      : platform_(platform), console_(console), driver_(driver) {}
-
-  void hold_console() override {
-    console_.hold();
-    console_.show_own_colours();
-  }
-  void close_quietly() override { driver_.close_quietly(); }
-  void restore_input() override { platform_.screen.restore_input(); }
-  void restore() override {
-    platform_.screen.restore();
-    platform_.settings.restore();
-  }
-
- private:
-  const RunPlatform& platform_;
-  // Where the message lines go, and so the report.
-  Console& console_;
-  Driver& driver_;
-};
-
 // Made before the first step. A system-version check, a floating-point start-up check and a
 // check of the memory given to the process have nothing to test on the systems this is built
-// for and are not made; their texts stay in the catalogue.
+// for: they are not made, and nothing reports their failures.
 void run_startup_checks(const RunPlatform& platform) {
   platform.process.prepare_for_run();
   platform.settings.switch_for_run();
@@ -51,11 +26,12 @@ int run_program(const RunPlatform& platform) {
     files.write_standard_output(bytes);
   };
   const auto end_process = [&process = platform.process](int status) { process.end(status); };
-  RedirectedConsole redirected(output);
+  RedirectedConsole redirected(platform.terminal, output);
   Console& console = platform.flags.output_is_console ? platform.screen : redirected;
   Driver driver(platform.files, platform.clock, console, scan_form_for(platform.processor));
-  TakenByRun taken(platform, console, driver);
-  RunEnd end(taken, output, platform.flags, platform.keyboard, end_process);
+  const auto close_files = [&driver] { driver.close_quietly(); };
+  RunEnd end(platform.terminal, platform.settings, close_files, output, platform.flags,
+             end_process);
   const FailureHandlerScope handling(end);
   run_startup_checks(platform);
   console.start();

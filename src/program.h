@@ -5,26 +5,27 @@
 #include "generator/console/console.h"
 #include "platform/clock.h"
 #include "platform/file.h"
-#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/processor.h"
 #include "platform/system_settings.h"
+#include "platform/terminal.h"
 
 namespace pixpage {
 
 // The system as a run sees it: every call the run makes to the system goes through one of these
-// (the signal handlers of the terminal session aside, which the system calls).
+// (the signal handlers aside, which the system calls).
 struct RunPlatform {
   // The list, the page, and standard output: the report, the return prompt, and message lines
   // when it is not the console.
   platform::FileSystem& files;
   platform::Clock& clock;
   platform::ConsoleFlags flags;
-  // Where message lines go when standard output is the console; it is restored when the run
-  // ends, either way.
+  // Where message lines go when standard output is the console: the screen console over
+  // `terminal`.
   Console& screen;
-  // The key wait of the return prompt.
-  platform::Keyboard& keyboard;
+  // The terminal: held for every line, report and prompt that goes to it, its key wait for the
+  // return prompt, and given back when the run ends, either way.
+  platform::Terminal& terminal;
   // Readied before the first file is opened; ended with the status of a failed run.
   platform::Process& process;
   // Switched at start, restored at the end of every run, good or failed.

@@ -16,9 +16,9 @@ using testing::FixedClock;
 using testing::MemoryFileSystem;
 using testing::ProcessEnded;
 using testing::RecordingConsole;
-using testing::RecordingKeyboard;
 using testing::RecordingProcess;
 using testing::RecordingSettings;
+using testing::RecordingTerminal;
 
 const std::string kClosing{kClosingMessage};
 const std::string kNotFound = "\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
@@ -26,9 +26,11 @@ const std::string kPrompt =
     "[restore input]\r\nHit any key to return to system[key wait 250ms]\r\n";
 
 // Message lines go to the screen when standard output is the console and through standard
-// output otherwise; a failed run reports, prompts when both streams are the console, restores
-// the screen and only then ends the process with the failure's status. The process is readied
-// first, through the platform the run is given; standard output that is the list gets nothing.
+// output otherwise, where the terminal is held for them all the same (it may be a terminal the
+// run's session does not own); a failed run holds the terminal for its report, prompts when
+// both streams are the console, restores the terminal and only then ends the process with the
+// failure's status. The process is readied first, through the platform the run is given;
+// standard output that is the list gets nothing.
 TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
   struct Case {
     bool list_exists;
@@ -48,25 +50,32 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
        {false, true},
        start + "[colour 14]" + kClosing + "\n[colour 7][restore][restore settings]",
        0},
-      {true, {true, false}, start + kClosing + "\r\n[restore][restore settings]", 0},
+      {true, {true, false}, start + "[hold]" + kClosing + "\r\n[restore][restore settings]", 0},
       {false,
        {true, true},
-       start + "[hold][own colours]" + kNotFound + kPrompt + "[restore][restore settings][end 53]",
+       start + "[hold]" + kNotFound + kPrompt + "[restore][restore settings][end 53]",
        53},
       {false,
        {false, true},
-       start + "[hold][own colours]" + kNotFound + "[restore][restore settings][end 53]",
+       start + "[hold]" + kNotFound + "[restore][restore settings][end 53]",
        53},
-      {false, {true, false}, start + kNotFound + "[restore][restore settings][end 53]", 53},
+      {false,
+       {true, false},
+       start + "[hold]" + kNotFound + "[restore][restore settings][end 53]",
+       53},
       // `pixpage >> giffar.txt`: neither the message nor a report lands in the list.
-      {true, {true, false}, start + "[restore][restore settings]", 0, "giffar.txt"},
-      {true, {true, false}, start + "[restore][restore settings]", 0, "mygifs.htm"},
-      {true, {true, false}, start + kClosing + "\r\n[restore][restore settings]", 0, "other"},
+      {true, {true, false}, start + "[hold][restore][restore settings]", 0, "giffar.txt"},
+      {true, {true, false}, start + "[hold][restore][restore settings]", 0, "mygifs.htm"},
+      {true,
+       {true, false},
+       start + "[hold]" + kClosing + "\r\n[restore][restore settings]",
+       0,
+       "other"},
       // No memory for the time zone: the run ends before its first step.
       {true,
        {true, true},
-       start + "[hold][own colours]\r\nOut of memory in module PIXPAGE  at address 5049:0001\r\n" +
-           kPrompt + "[restore][restore settings][end 7]",
+       start + "[hold]\r\nOut of memory in module PIXPAGE  at address 5049:0001\r\n" + kPrompt +
+           "[restore][restore settings][end 7]",
        7,
        {},
        false},
@@ -84,12 +93,12 @@ TEST(Program, ConsoleChoiceAndTheOrderOfTheEnd) {
     files.output = &log;
     files.standard_output = c.standard_output;
     RecordingConsole screen(log);
-    RecordingKeyboard keyboard(log);
+    RecordingTerminal terminal(log);
     RecordingProcess process(log);
     RecordingSettings settings(log);
     int status = -1;
     try {
-      status = run_program({files, clock, c.flags, screen, keyboard, process, settings});
+      status = run_program({files, clock, c.flags, screen, terminal, process, settings});
     } catch (const ProcessEnded& ended) {
       status = ended.status;
     }

@@ -1,7 +1,7 @@
 # The generated page opened in headless Chromium, and in Firefox ESR and WebKitGTK where they
-# are installed (tests/browser), with build/pixpage and build/gifgen, which it builds first (a
-# no-op after the tests piece). Where mingw-w64 and Wine are installed, the Windows build reads
-# the lists in code pages too.
+# are installed (tests/browser), with build/pixpage, build/gifgen and build/plain_page (the
+# plain model of the page), which it builds first (a no-op after the tests piece). Where
+# mingw-w64 and Wine are installed, the Windows build reads the lists in code pages too.
 source "$repo_root/tests/browser/setup.sh"
 
 run_browser_test() {
@@ -11,8 +11,9 @@ run_browser_test() {
     return
   fi
   local pixpage="$repo_root/build/pixpage" gifgen="$repo_root/build/gifgen"
-  if ! build build -DPIXPAGE_TESTS=ON --target pixpage gifgen; then
-    echo "browser test not run: pixpage or gifgen does not build"
+  local plain_page="$repo_root/build/plain_page"
+  if ! build build -DPIXPAGE_TESTS=ON --target pixpage gifgen plain_page; then
+    echo "browser test not run: pixpage, gifgen or plain_page does not build"
     count_result 0 1
     return
   fi
@@ -27,9 +28,7 @@ run_browser_test() {
     PIXPAGE_WINDOWS_BUILD=$repo_root/build-windows "$repo_root/scripts/build-windows" \
       -DPIXPAGE_TESTS=ON >/dev/null && use_wine_prefix "$repo_root/build-windows/wineprefix"; then
     windows_build=$repo_root/build-windows
-    # A persistent server, warmed with its services started away from the test's handles.
-    wineserver -p >/dev/null 2>&1
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    start_wine_server
   elif command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     missing browser "the Windows build or its Wine prefix could not be made"
   fi
@@ -37,12 +36,10 @@ run_browser_test() {
   log=$(mktemp)
   rm -f "$repo_root/build/browser-test.png"
   (cd "$browser_dir" && PIXPAGE_BINARY="$pixpage" GIFGEN_BINARY="$gifgen" \
-    PIXPAGE_WINDOWS_BUILD="$windows_build" node --test --test-reporter=tap </dev/null) >"$log" 2>&1
+    PLAIN_PAGE_BINARY="$plain_page" PIXPAGE_WINDOWS_BUILD="$windows_build" \
+    node --test --test-reporter=tap </dev/null) >"$log" 2>&1
   status=$?
-  if [ -n "$windows_build" ]; then
-    wineserver -k
-    remove_server_folder "$WINEPREFIX"
-  fi
+  [ -n "$windows_build" ] && stop_wine_server "$WINEPREFIX"
   grep -E '^(not )?ok |^# (pass|fail|skipped) ' "$log"
   pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log" | tail -n 1)
   fail=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$log" | tail -n 1)

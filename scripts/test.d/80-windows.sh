@@ -2,7 +2,7 @@
 # (scripts/build-windows), then the unit and fault tests run as a Windows program and the
 # end-to-end table of the Linux tests run against pixpage.exe. Wine gets a prefix of its own in
 # the build folder and no display; its server is started once, kept warm for the runs, and
-# stopped at the end.
+# stopped at the end (start_wine_server, stop_wine_server).
 windows_dir=$repo_root/build-windows
 
 # wine PROGRAM ARGS...: a GoogleTest program under Wine. Its report goes where run_gtest asks:
@@ -41,9 +41,7 @@ windows_tests() {
     count_result 0 1
     return
   fi
-  # A persistent server: without one, every run would start and stop its own.
-  wineserver -p >"$windows_dir/wineserver.log" 2>&1
-  wine cmd /c exit </dev/null >/dev/null 2>&1
+  start_wine_server
   # Root's opens ignore file modes: the access tests run as nobody, with a prefix of its own.
   local nobody_prefix= nobody_prefix_made=
   if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
@@ -52,8 +50,7 @@ windows_tests() {
     local nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env
       "WINEPREFIX=$nobody_prefix" "HOME=$nobody_prefix")
     if [ -n "$nobody_prefix" ] && make_nobody_prefix; then
-      "${nobody[@]}" wineserver -p >/dev/null 2>&1
-      "${nobody[@]}" wine cmd /c exit </dev/null >/dev/null 2>&1
+      start_wine_server "${nobody[@]}"
     else
       [ -f "$windows_dir/wineboot-nobody.log" ] && tail -n 20 "$windows_dir/wineboot-nobody.log"
       echo "windows: the Wine prefix of uid 65534 could not be made in $nobody_prefix"
@@ -68,12 +65,10 @@ windows_tests() {
     --gtest_filter='*/wine'
 
   if [ -n "$nobody_prefix" ]; then
-    "${nobody[@]}" wineserver -k
-    remove_server_folder "$nobody_prefix"
+    stop_wine_server "$nobody_prefix" "${nobody[@]}"
     [ -n "$nobody_prefix_made" ] && rm -rf "$nobody_prefix"
   fi
-  wineserver -k
-  remove_server_folder "$WINEPREFIX"
+  stop_wine_server "$WINEPREFIX"
 }
 
 # Where the Wine prefix of nobody (uid 65534) lies: in the build folder, made once and kept,

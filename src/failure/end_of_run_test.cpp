@@ -14,19 +14,6 @@ namespace {
 
 using testing::ProcessEnded;
 
-// Logs what the end of the run asks of what the run took.
-class RecordingResources final : public RunResources {
- public:
-  explicit RecordingResources(std::string& log) : log_(log) {}
-  void hold_console() override { log_ += "[hold]"; }
-  void close_quietly() override { log_ += "[close]"; }
-  void restore_input() override { log_ += "[restore input]"; }
-  void restore() override { log_ += "[restore]"; }
-
- private:
-  std::string& log_;
-};
-
 // Everything the end of a run does, in order, as one string.
 struct Ended {
   std::string log;
@@ -35,14 +22,15 @@ struct Ended {
 
 Ended end_run(const Failure& failure, platform::ConsoleFlags flags, bool foreground = true) {
   Ended ended;
-  RecordingResources resources(ended.log);
-  testing::RecordingKeyboard keyboard(ended.log, foreground);
+  testing::RecordingTerminal terminal(ended.log, foreground);
+  testing::RecordingSettings settings(ended.log);
+  const auto close_files = [&] { ended.log += "[close]"; };
   const auto output = [&](std::string_view bytes) { ended.log += bytes; };
   const auto end_process = [&](int status) {
     ended.log += "[end " + std::to_string(status) + "]";
     throw ProcessEnded{status};
   };
-  RunEnd end(resources, output, flags, keyboard, end_process);
+  RunEnd end(terminal, settings, close_files, output, flags, end_process);
   try {
     end.end_run(failure);
   } catch (const ProcessEnded& process) {
@@ -51,11 +39,11 @@ Ended end_run(const Failure& failure, platform::ConsoleFlags flags, bool foregro
   return ended;
 }
 
-// The console is held before the report, which may go to it.
+// The terminal is held before the report, which may go to it.
 const std::string kNotFound =
     "[hold]\r\nFile not found in module PIXPAGE  at address 5049:0010\r\n";
 
-TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
+TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsole) {
   const std::string prompt =
       "[restore input]\r\nHit any key to return to system[key wait 250ms]\r\n";
   struct Case {
@@ -66,20 +54,18 @@ TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
     int status;
   };
   const Failure not_found{error::kFileNotFound, Step::kOpenList};
-  const Failure too_old{error::kRequiresNewerSystem, Step::kStartup};
   const Failure no_memory{error::kOutOfMemory, Step::kStartup};
   const std::vector<Case> cases{
-      {true, true, not_found, kNotFound + "[close]" + prompt + "[restore][end 53]", 53},
-      {false, true, not_found, kNotFound + "[close][restore][end 53]", 53},
-      {true, false, not_found, kNotFound + "[close][restore][end 53]", 53},
-      {false, false, not_found, kNotFound + "[close][restore][end 53]", 53},
+      {true, true, not_found,
+       kNotFound + "[close]" + prompt + "[restore][restore settings][end 53]", 53},
+      {false, true, not_found, kNotFound + "[close][restore][restore settings][end 53]", 53},
+      {true, false, not_found, kNotFound + "[close][restore][restore settings][end 53]", 53},
+      {false, false, not_found, kNotFound + "[close][restore][restore settings][end 53]", 53},
       // Out of memory while the run's storage is set up is an ordinary failure.
       {true, true, no_memory,
        "[hold]\r\nOut of memory in module PIXPAGE  at address 5049:0001\r\n[close]" + prompt +
-           "[restore][end 7]",
+           "[restore][restore settings][end 7]",
        7},
-      // A start-up failure shows its text alone and never waits.
-      {true, true, too_old, "[hold]\r\nRequires DOS 2.10 or later\r\n[close][restore][end 1]", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(format_report(c.failure) + " in " + std::to_string(c.input_is_console) + " out " +
@@ -92,20 +78,21 @@ TEST(EndOfRun, PromptOnlyWhenBothStreamsAreTheConsoleAndTheFailureIsOfTheRun) {
 
 TEST(EndOfRun, ABackgroundJobGetsNoPrompt) {
   const Ended ended = end_run({error::kFileNotFound, Step::kOpenList}, {true, true}, false);
-  EXPECT_EQ(ended.log, kNotFound + "[close][restore][end 53]");
+  EXPECT_EQ(ended.log, kNotFound + "[close][restore][restore settings][end 53]");
   EXPECT_EQ(ended.status, 53);
 }
 
 // A good run gives back what it took, reports nothing and ends with status 0 by returning.
 TEST(EndOfRun, AGoodRunRestoresAndReturnsZero) {
   std::string log;
-  RecordingResources resources(log);
-  testing::RecordingKeyboard keyboard(log);
+  testing::RecordingTerminal terminal(log);
+  testing::RecordingSettings settings(log);
+  const auto close_files = [&] { log += "[close]"; };
   const auto output = [&](std::string_view bytes) { log += bytes; };
   const auto end_process = [&](int status) { log += "[end " + std::to_string(status) + "]"; };
-  RunEnd end(resources, output, {true, true}, keyboard, end_process);
+  RunEnd end(terminal, settings, close_files, output, {true, true}, end_process);
   EXPECT_EQ(end.end_run(), 0);
-  EXPECT_EQ(log, "[restore]");
+  EXPECT_EQ(log, "[restore][restore settings]");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ FailureHandlerScope::~FailureHandlerScope() {
   current_handler = previous_;
 }
 
-void raise_failure(std::uint16_t code, Step step) {
+void raise_failure(error::Number code, Step step) {
   if (current_handler != nullptr) current_handler->end_run(Failure{code, step});
   std::abort();
 }

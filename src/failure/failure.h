@@ -5,33 +5,9 @@
 
 #include <cstdint>
 
+#include "failure/errors.h"
+
 namespace pixpage {
-
-// Error numbers that can reach the user; their texts live in the catalogue.
-namespace error {
-inline constexpr std::uint16_t kIllegalFunctionCall = 5;
-inline constexpr std::uint16_t kOverflow = 6;
-inline constexpr std::uint16_t kOutOfMemory = 7;
-inline constexpr std::uint16_t kOutOfStringSpace = 14;
-inline constexpr std::uint16_t kDeviceFault = 25;
-inline constexpr std::uint16_t kFileNotFound = 53;
-inline constexpr std::uint16_t kDeviceIoError = 57;
-inline constexpr std::uint16_t kDiskFull = 61;
-inline constexpr std::uint16_t kInputPastEnd = 62;
-inline constexpr std::uint16_t kBadRecordNumber = 63;
-inline constexpr std::uint16_t kTooManyFiles = 67;
-inline constexpr std::uint16_t kDeviceUnavailable = 68;
-inline constexpr std::uint16_t kPermissionDenied = 70;
-inline constexpr std::uint16_t kDiskNotReady = 71;
-inline constexpr std::uint16_t kDiskMediaError = 72;
-inline constexpr std::uint16_t kPathFileAccess = 75;
-inline constexpr std::uint16_t kPathNotFound = 76;
-
-// Codes from here up name failures of the start-up checks.
-inline constexpr std::uint16_t kFirstStartupCode = 0x9800;
-inline constexpr std::uint16_t kRequiresNewerSystem = 0x9800;
-inline constexpr std::uint16_t kStartupOutOfMemory = 0x9802;
-}  // namespace error
 
 // The step of the program during which an operation failed. The value is the second half of
 // the location that a report prints; the first half is kProgramGroup.
@@ -51,7 +27,7 @@ enum class Step : std::uint16_t {
 inline constexpr std::uint16_t kProgramGroup = 0x5049;
 
 struct Failure {
-  std::uint16_t code;  // an error number (1..255) or a start-up code
+  error::Number code;  // never kNone
   Step step;
 };
 
@@ -81,6 +57,6 @@ class FailureHandlerScope {
 // Abandons the operation in progress and hands the failure to the current handler; no step of
 // the run follows. With no handler, or one that returns, the process is aborted: there is no
 // one to report to.
-[[noreturn]] void raise_failure(std::uint16_t code, Step step);
+[[noreturn]] void raise_failure(error::Number code, Step step);
 
 }  // namespace pixpage

@@ -40,14 +40,12 @@ ReportBuffer build_report(const Failure& failure) {
   ReportBuffer report;
   report.append(kLineEnd);
   report.append(catalogue::failure_text(failure.code));
-  if (failure.code < error::kFirstStartupCode) {
-    report.append(*catalogue::lookup(catalogue::kIn));
-    report.append(*catalogue::lookup(catalogue::kModule));
-    report.append(kModuleNameField);
-    report.append(*catalogue::lookup(catalogue::kAtAddress));
-    const std::array<char, 10> digits = location_digits(failure.step);
-    report.append({digits.data(), digits.size() - 1});
-  }
+  report.append(*catalogue::lookup(catalogue::kIn));
+  report.append(*catalogue::lookup(catalogue::kModule));
+  report.append(kModuleNameField);
+  report.append(*catalogue::lookup(catalogue::kAtAddress));
+  const std::array<char, 10> digits = location_digits(failure.step);
+  report.append({digits.data(), digits.size() - 1});
   report.append(kLineEnd);
   return report;
 }
@@ -60,12 +58,6 @@ std::string format_report(const Failure& failure) {
 
 void write_report(const Failure& failure, FunctionRef<void(std::string_view)> write) {
   write(build_report(failure).view());
-}
-
-std::string format_low_level_startup_error() {
-  std::string text{*catalogue::lookup(catalogue::kRunTimeErrorPrefix)};
-  text += *catalogue::lookup(catalogue::kFloatingPointNotLoaded);
-  return text;
 }
 
 }  // namespace pixpage

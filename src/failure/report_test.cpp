@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "failure/catalogue.h"
+#include "support/documented_errors.h"
 
 namespace pixpage {
 namespace {
@@ -18,16 +22,25 @@ TEST(Report, OverflowAtTheFooter) {
             "\r\nOverflow in module PIXPAGE  at address 5049:0070\r\n");
 }
 
-TEST(Report, StartupFailureShowsItsTextAlone) {
-  EXPECT_EQ(format_report({error::kRequiresNewerSystem, Step::kStartup}),
-            "\r\nRequires DOS 2.10 or later\r\n");
-  EXPECT_EQ(format_report({error::kStartupOutOfMemory, Step::kStartup}), "\r\nOut of memory\r\n");
+// The table of errors gives each number the text the man page gives it, and no other number a
+// text of its own.
+TEST(Report, EveryErrorHasTheTextOfTheDocumentation) {
+  std::map<int, std::string> documented;
+  for (const testing::DocumentedText& entry : testing::documented_texts()) {
+    documented[entry.number] = entry.text;
+  }
+  for (int number = 1; number < 256; ++number) {
+    SCOPED_TRACE(number);
+    const auto found = documented.find(number);
+    EXPECT_EQ(catalogue::failure_text(static_cast<error::Number>(number)),
+              found == documented.end() ? "Unprintable error" : found->second);
+  }
 }
 
 TEST(Report, CodeWithoutTextIsUnprintable) {
   for (int code : {1, 200, 255, 0x1234}) {
     SCOPED_TRACE(code);
-    EXPECT_EQ(catalogue::failure_text(static_cast<std::uint16_t>(code)), "Unprintable error");
+    EXPECT_EQ(catalogue::failure_text(static_cast<error::Number>(code)), "Unprintable error");
   }
 }
 
@@ -39,11 +52,6 @@ TEST(Report, LocationIsUpperCaseHex) {
   const auto lettered = static_cast<Step>(0xBEEF);
   EXPECT_EQ(format_report({error::kDiskFull, lettered}),
             "\r\nDisk full in module PIXPAGE  at address 5049:BEEF\r\n");
-}
-
-TEST(Report, LowLevelStartupError) {
-  EXPECT_EQ(format_low_level_startup_error(),
-            "\r\nrun-time error R6002\r\n- floating point not loaded\r\n");
 }
 
 }  // namespace

@@ -5,35 +5,27 @@
 namespace pixpage {
 namespace {
 
-using translation::PageOpen;
 using translation::Row;
 
-const Row& row_of(int code) {
-  const std::span<const Row> rows = translation::table();
-  for (const Row& row : rows.first(rows.size() - 1)) {
+const Row* row_of(int code) {
+  for (const Row& row : translation::grid()) {
     for (int candidate : row.codes) {
-      if (candidate == code) return row;
+      if (candidate == code) return &row;
     }
   }
-  return rows.back();
+  return nullptr;
 }
 
 }  // namespace
 
-std::uint16_t translate_file_call_error(FileCall call, int err) {
-  return row_of(err).numbers[static_cast<std::size_t>(call)];
+error::Number translate_file_call_error(FileCall call, int err) {
+  const Row* row = row_of(err);
+  return (row ? row->numbers : translation::Numbers{}).in(call);
 }
 
-bool page_open_creates(int err) {
-  return row_of(err).page_open == PageOpen::kCreates;
-}
-
-bool page_create_finds_one(int err) {
-  return row_of(err).page_open == PageOpen::kOpensAgain;
-}
-
-bool page_open_falls_back(int err) {
-  return row_of(err).page_open == PageOpen::kFallsBack;
+Refusal refusal_of(int err) {
+  const Row* row = row_of(err);
+  return row ? row->refusal : Refusal::kOther;
 }
 
 }  // namespace pixpage

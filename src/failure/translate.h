@@ -1,21 +1,19 @@
 // Which error number a failing system call stands for. The platform layer only reports the
 // system's own codes (errno, GetLastError); every decision about their meaning is made here, in
-// one table per platform (translate_posix.cpp, translate_win32.cpp).
+// one grid per platform (translate_posix.cpp, translate_win32.cpp).
 #pragma once
-
-#include <cstdint>
 
 #include "failure/failure.h"
 
 namespace pixpage {
 
-// The situation a call failed in; the same code can mean different things in each. The order is
-// that of the columns of the translation's table.
+// The situation a call failed in; the same code can mean different things in each.
 enum class FileCall {
   kCurrentDirectory,  // finding out the current directory before a file is opened
   kOpenList,
   kOpenPage,    // every access of the fallback chain refused, or a refusal with no fallback
   kCreatePage,  // the page file did not exist and could not be made
+  kEmptyPage,   // setting the length of a page that was there to 0
   kSeek,
   kRead,
   kWrite,
@@ -24,23 +22,27 @@ enum class FileCall {
 };
 
 // The error number for `err` in `call`: the cell of the call in the row of `err` in the
-// platform's table, the last row holding every code that the others do not name.
-std::uint16_t translate_file_call_error(FileCall call, int err);
+// platform's grid. kNone where the grid says that the code is no failure in that call.
+error::Number translate_file_call_error(FileCall call, int err);
 
-// Raises the failure that `err` stands for in `call`, at `step`.
-[[noreturn]] inline void raise_file_failure(FileCall call, int err, Step step) {
-  raise_failure(translate_file_call_error(call, err), step);
+// Ends the run with the failure that `err` stands for in `call`, at `step`. Returns only where
+// the grid says that `err` is no failure in that call, which it says for nothing but finding out
+// the current directory, emptying the page and closing a file.
+inline void raise_file_failure(FileCall call, int err, Step step) {
+  const error::Number number = translate_file_call_error(call, err);
+  if (number != error::kNone) raise_failure(number, step);
 }
 
-// Whether a failure to open the page means that it does not exist yet and is to be created.
-bool page_open_creates(int err);
+// What a refused open or creation says of the file, where the page's open goes on after it
+// (page_writer.cpp): every other code is kOther.
+enum class Refusal {
+  kOther,
+  kMissing,        // there is no file of that name
+  kExists,         // there is a file of that name
+  kAccessRefused,  // the file is there, but not for the access asked
+};
 
-// Whether a failure to create the page means that it exists after all, made meanwhile by
-// another run, and is to be opened.
-bool page_create_finds_one(int err);
-
-// Whether a refusal to open the page for reading and writing should be retried with less
-// access.
-bool page_open_falls_back(int err);
+// The kind of refusal that `err` is, as the platform's grid names it.
+Refusal refusal_of(int err);
 
 }  // namespace pixpage

@@ -7,51 +7,49 @@
 namespace pixpage::translation {
 namespace {
 
-using enum PageOpen;
+using enum FileCall;
+using enum Refusal;
 
-// The error numbers; the columns are the calls in the order of FileCall: finding out the current
-// directory (dir), opening the list (lst) and the page (pag), creating the page (new), setting a
-// position (pos), reading (rd), writing (wr), flushing the page (fl) and closing a file (cl). A
-// current directory that cannot be found out is 68 whatever the code.
-// clang-format off
-constexpr Row kTable[] = {
-    //                                       dir lst pag new pos rd  wr  fl  cl
+constexpr Row kGrid[] = {
     // At a creation, a folder of the path is missing: a symbolic link into a folder that does
     // not exist.
-    {{ENOENT},                              {68, 53, 75, 76, 63, 75, 75, 75, 75}, kCreates},
-    {{ENOTDIR, ELOOP, ENAMETOOLONG},        {68, 76, 76, 76, 63, 75, 75, 75, 75}},
-    {{EACCES, EPERM},                       {68, 75, 75, 75, 63, 75, 75, 75, 75}, kFallsBack},
-    // Another process holds the file so that this one may not use it; nothing holds a file so
-    // that it cannot be positioned or flushed.
-    {{ETXTBSY, EAGAIN, EWOULDBLOCK, EBUSY}, {68, 70, 70, 70, 63, 70, 70, 75, 70}},
+    {{ENOENT}, {.create_page = kPathNotFound}, kMissing},
+    {{ENOTDIR, ELOOP}, kPathMissing},
+    // The kernel's getcwd says that the current directory's name is longer than it tells; the
+    // directory is there and can be used.
+    {{ENAMETOOLONG}, kPathMissing.but(kCurrentDirectory, kNone)},
+    {{ERANGE}, {.current_directory = kNone}},
+    {{EACCES, EPERM}, {.open_list = kPathFileAccess}, kAccessRefused},
+    // A running program as the page, a lease or a lock of another process.
+    {{ETXTBSY, EAGAIN, EWOULDBLOCK, EBUSY}, kHeldByAnother},
     // Made meanwhile by another run.
-    {{EEXIST},                              {68, 53, 75, 75, 63, 75, 75, 75, 75}, kOpensAgain},
-    // A full file system: at a creation, no room for the name.
-    {{ENOSPC, EDQUOT},                      {68, 53, 75, 67, 63, 75, 61, 61, 75}},
-    {{EMLINK},                              {68, 53, 75, 67, 63, 75, 75, 75, 75}},
-    {{EFBIG},                               {68, 53, 75, 75, 63, 75, 61, 75, 75}},
-    {{ESPIPE, EINVAL, EOVERFLOW},           {68, 53, 75, 75, 63, 75, 63, 75, 75}},
-    // Memory runs out as an errno only at an open: names and blocks are built in storage of
-    // their own.
-    {{ENOMEM},                              {68,  7,  7,  7, 63, 75, 75, 75, 75}},
+    {{EEXIST}, {}, kExists},
+    {{ENOSPC, EDQUOT}, kFull},
+    {{EMLINK}, {.create_page = kTooManyFiles}},
+    {{EFBIG}, {.write = kDiskFull}},
+    // Emptying a page that has no length to set: a FIFO or a device, which an open with O_TRUNC
+    // would leave as it is too (a descriptor open for writing with the length 0 asked).
+    {{EINVAL}, {.empty_page = kNone, .write = kBadRecordNumber}},
+    {{ESPIPE, EOVERFLOW}, {.write = kBadRecordNumber}},
+    {{ENOMEM}, kNoMemory},
+    // A signal that kept interrupting the call for as long as it is made again. Linux releases
+    // the descriptor of an interrupted close, and what was written is kept: no failure there.
+    {{EINTR}, {.close = kNone}},
     // The medium rather than the file, as the old critical errors: write-protected (from
     // fdatasync, EROFS says only that the file cannot be flushed), no device, no medium, a
     // medium of an unknown kind, a device error (a fault of the device when writing).
-    {{EROFS},                               {68, 70, 70, 70, 70, 70, 70, 75, 70}},
-    {{ENXIO, ENODEV},                       {68, 68, 68, 68, 68, 68, 68, 68, 68}},
-    {{ENOMEDIUM},                           {68, 71, 71, 71, 71, 71, 71, 71, 71}},
-    {{EMEDIUMTYPE},                         {68, 72, 72, 72, 72, 72, 72, 72, 72}},
-    {{EIO},                                 {68, 57, 57, 57, 57, 57, 25, 57, 57}},
-    // Every other code says no more than that the call failed.
-    {{},                                    {68, 53, 75, 75, 63, 75, 75, 75, 75}},
+    {{EROFS}, in_every_call_on_a_file(kPermissionDenied).but(kFlush, kPathFileAccess)},
+    {{ENXIO, ENODEV}, in_every_call_on_a_file(kDeviceUnavailable)},
+    {{ENOMEDIUM}, in_every_call_on_a_file(kDiskNotReady)},
+    {{EMEDIUMTYPE}, in_every_call_on_a_file(kDiskMediaError)},
+    {{EIO}, in_every_call_on_a_file(kDeviceIoError).but(kWrite, kDeviceFault)},
 };
-// clang-format on
-static_assert(std::end(kTable)[-1].codes.size() == 0, "the last row stands for every other code");
+static_assert(none_only_where_the_run_goes_on(kGrid));
 
 }  // namespace
 
-std::span<const Row> table() {
-  return kTable;
+std::span<const Row> grid() {
+  return kGrid;
 }
 
 }  // namespace pixpage::translation

@@ -27,6 +27,8 @@ const char* call_name(FileCall call) {
       return "open page";
     case kCreatePage:
       return "create page";
+    case kEmptyPage:
+      return "empty page";
     case kSeek:
       return "seek";
     case kRead:
@@ -57,23 +59,25 @@ TEST(Translate, EveryCodeInEveryCallAsDocumented) {
   }
 }
 
-// A code that the table names and the list does not would go unchecked above.
-TEST(Translate, EveryCodeOfTheTableIsTried) {
+// A code that the grid names and the list does not would go unchecked above.
+TEST(Translate, EveryCodeOfTheGridIsTried) {
   const std::vector<int> tried = codes_to_try();
-  for (const translation::Row& row : translation::table()) {
+  for (const translation::Row& row : translation::grid()) {
     for (int code : row.codes) EXPECT_TRUE(holds(tried, code)) << "code " << code;
   }
 }
 
-// Only the codes that the list gives for it create the page, open it again when its creation
-// finds it there after all, or fall back to less access.
-TEST(Translate, WhatAFailedOpenOfThePageDoesNext) {
-  const testing::DocumentedPageOpen& next = testing::documented_page_open();
+// Only the codes that the list gives for it are of a kind of refusal after which the page's open
+// goes on: missing, there after all, or refused this access.
+TEST(Translate, EveryCodeIsTheKindOfRefusalTheListGives) {
+  const testing::DocumentedRefusals& kinds = testing::documented_refusals();
   for (int code : codes_to_try()) {
     SCOPED_TRACE("code " + std::to_string(code));
-    EXPECT_EQ(page_open_creates(code), holds(next.creates, code));
-    EXPECT_EQ(page_create_finds_one(code), holds(next.opens_again, code));
-    EXPECT_EQ(page_open_falls_back(code), holds(next.falls_back, code));
+    const Refusal documented = holds(kinds.missing, code)          ? Refusal::kMissing
+                               : holds(kinds.exists, code)         ? Refusal::kExists
+                               : holds(kinds.access_refused, code) ? Refusal::kAccessRefused
+                                                                   : Refusal::kOther;
+    EXPECT_EQ(refusal_of(code), documented);
   }
 }
 

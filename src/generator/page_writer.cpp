@@ -45,32 +45,37 @@ bool may_be_the_list(platform::File& page, const platform::File& list, std::int6
 
 }  // namespace
 
+// The page's open goes on by the kind of refusal that stopped it: a page that is missing is
+// created; a creation that finds one there after all opens it through its name; a page that this
+// run may not both read and write is opened with the access there is.
 void PageWriter::open(platform::FileSystem& files, const platform::File* keep,
                       std::int64_t keep_length) {
   if (int err = files.check_current_directory()) {
     raise_file_failure(FileCall::kCurrentDirectory, err, Step::kOpenPage);
   }
   platform::OpenResult opened = files.open(kFileName, platform::Access::kReadWrite);
+  const auto refused = [&opened](Refusal kind) {
+    return !opened.file && refusal_of(opened.error) == kind;
+  };
   bool created = false;
-  if (!opened.file && page_open_creates(opened.error)) {
+  if (refused(Refusal::kMissing)) {
     opened = files.create(kFileName);
     created = opened.file != nullptr;
     // The name is there after all: a page that another run made between the two calls, or a
     // symbolic link to a file not made yet, which is made where the link points, as a shell's >
     // makes it. A page this run may not write falls back below, as on the first open.
-    const bool found_one = !opened.file && page_create_finds_one(opened.error);
+    const bool found_one = refused(Refusal::kExists);
     if (found_one) opened = files.open_or_create(kFileName);
-    if (!opened.file && !(found_one && page_open_falls_back(opened.error))) {
+    if (!opened.file && !(found_one && refused(Refusal::kAccessRefused))) {
       raise_file_failure(FileCall::kCreatePage, opened.error, Step::kOpenPage);
     }
   }
-  // A page we may not both read and write is still opened with what access we have; a page
-  // that can only be read then fails at its first block and is left as it was.
+  // A page that can only be read fails at its first block and is left as it was.
   bool writable = true;
-  if (!opened.file && page_open_falls_back(opened.error)) {
+  if (refused(Refusal::kAccessRefused)) {
     opened = files.open(kFileName, platform::Access::kWriteOnly);
   }
-  if (!opened.file && page_open_falls_back(opened.error)) {
+  if (refused(Refusal::kAccessRefused)) {
     opened = files.open(kFileName, platform::Access::kReadOnly);
     writable = false;
   }
@@ -89,7 +94,7 @@ void PageWriter::open(platform::FileSystem& files, const platform::File* keep,
     // The check and the emptying are made on the one open file, so that a name switched to
     // another file meanwhile changes nothing.
     if (int err = file_->truncate()) {
-      raise_file_failure(FileCall::kOpenPage, err, Step::kOpenPage);
+      raise_file_failure(FileCall::kEmptyPage, err, Step::kOpenPage);
     }
   }
 }
@@ -106,7 +111,7 @@ inline void PageWriter::write_block(std::string_view block, Step step) {
 
 void PageWriter::raise_write_failure(const platform::IoResult& wrote, Step step) {
   // A call that stored less than the block made no progress.
-  const std::uint16_t code =
+  const error::Number code =
       wrote.ok() ? error::kDiskFull : translate_file_call_error(FileCall::kWrite, wrote.error);
   // A full disk closes the page before the report, whether the system stored part of the block
   // or refused it.

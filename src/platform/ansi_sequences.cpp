@@ -9,10 +9,6 @@ namespace {
 
 constexpr char kEscape = '\x1b';
 
-// The console's normal colour pair.
-constexpr int kNormalForeground = 7;
-constexpr int kNormalBackground = 0;
-
 // CGA orders its colours blue-green-red, ANSI red-green-blue.
 constexpr std::array<int, 8> kAnsiOfCga = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -67,16 +63,10 @@ void AnsiScreen::place_cursor(int row, int column) {
   append(Sequence().number(row).add(';').number(column).add('H').view());
 }
 
-void AnsiScreen::set_colour(int foreground, int background) {
-  if (plain_) return;
-  wanted_ = {foreground, background};
-  send_colours(wanted_);
-}
-
-void AnsiScreen::send_colours(Colours colours) {
-  if (sent_ == colours) return;
-  sent_ = colours;
-  if (colours == Colours{kNormalForeground, kNormalBackground}) {
+void AnsiScreen::send_colour(TextColour colour) {
+  if (sent_ == colour) return;
+  sent_ = colour;
+  if (colour == kNormalColour) {
     // The terminal's own colours, which suit its theme, light or dark.
     append(Sequence().add('0').add('m').view());
     return;
@@ -84,19 +74,22 @@ void AnsiScreen::send_colours(Colours colours) {
   append(Sequence()
              .add('0')
              .add(';')
-             .number(ansi_colour(colours.foreground, 30, 90))
+             .number(ansi_colour(colour.foreground, 30, 90))
              .add(';')
-             .number(ansi_colour(colours.background, 40, 100))
+             .number(ansi_colour(colour.background, 40, 100))
              .add('m')
              .view());
 }
 
 void AnsiScreen::own_colours_for_painting() {
-  send_colours({kNormalForeground, kNormalBackground});
+  send_colour(kNormalColour);
+}
+
+void AnsiScreen::set_colour(TextColour colour) {
+  if (!plain_) send_colour(colour);
 }
 
 void AnsiScreen::put_bytes(std::string_view bytes) {
-  if (!plain_) send_colours(wanted_);
   append(bytes);
 }
 
@@ -127,8 +120,7 @@ void AnsiScreen::put_line(std::string_view text) {
 void AnsiScreen::reset_colour() {
   // Nothing sent yet: the terminal shows the colours it had before the run.
   if (plain_ || !sent_) return;
-  wanted_ = {kNormalForeground, kNormalBackground};
-  send_colours(wanted_);
+  send_colour(kNormalColour);
 }
 
 void AnsiScreen::flush() {

@@ -22,9 +22,9 @@ class AnsiScreen : public ScreenSink {
  public:
   // ESC[row;colH; it also clears a pending wrap.
   void place_cursor(int row, int column) override;
-  // ESC[0;FG;BGm, with CGA 14 as 93 (bright yellow, not bold brown) and 0 as 40; 7 on 0, the
-  // console's normal pair, as the terminal's default colours (ESC[0m).
-  void set_colour(int foreground, int background) override;
+  // ESC[0;FG;BGm, with CGA 14 as 93 (bright yellow, not bold brown) and 0 as 40; the normal pair
+  // as the terminal's default colours (ESC[0m); nothing when the terminal shows it already.
+  void set_colour(TextColour colour) override;
   void put_bytes(std::string_view bytes) override;
   // A scroll region of rows 1..bottom_row, a line feed on its bottom row, the region back to
   // the whole screen. Terminals that paint a new row in the current background (xterm, tmux)
@@ -46,25 +46,18 @@ class AnsiScreen : public ScreenSink {
   virtual void emit(std::string_view bytes) = 0;
 
  private:
-  struct Colours {
-    int foreground;
-    int background;
-    bool operator==(const Colours&) const = default;
-  };
-
   void append(std::string_view bytes);
-  // Sends `colours`, unless the terminal shows them already.
-  void send_colours(Colours colours);
+  // Sends `colour`, unless the terminal shows it already.
+  void send_colour(TextColour colour);
   // Before a control that may bring in or erase a row: the terminal's own colours.
   void own_colours_for_painting();
 
   std::array<char, kAnsiBufferSize> buffer_{};
   std::size_t used_ = 0;
   bool plain_ = false;
-  // What text is to show in, and what the terminal was last sent (at first nobody knows): the
-  // one record of the colours the terminal shows.
-  Colours wanted_{7, 0};
-  std::optional<Colours> sent_;
+  // What the terminal was last sent (at first nobody knows): the one record of the colours the
+  // terminal shows.
+  std::optional<TextColour> sent_;
 };
 
 // Whether a terminal of this TERM value takes control sequences; `term` is null when unset.

@@ -29,7 +29,7 @@ TEST(AnsiSequences, ColoursOfTheCgaPalette) {
   RecordingScreen screen;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.foreground << " on " << c.background);
-    screen.set_colour(c.foreground, c.background);
+    screen.set_colour({c.foreground, c.background});
     EXPECT_EQ(screen.sent(), c.expected);
   }
 }
@@ -43,17 +43,17 @@ TEST(AnsiSequences, CursorResetAndQuery) {
   // Before any colour was sent the terminal shows the colours it had: a reset leaves them.
   screen.reset_colour();
   EXPECT_EQ(screen.sent(), "");
-  screen.set_colour(7, 0);
+  screen.set_colour({7, 0});
   EXPECT_EQ(screen.sent(), "\x1b[0m");
   // The defaults are sent once, until another colour was set.
   screen.reset_colour();
-  screen.set_colour(7, 0);
+  screen.set_colour({7, 0});
   EXPECT_EQ(screen.sent(), "");
-  screen.set_colour(14, 0);
-  screen.set_colour(7, 0);
+  screen.set_colour({14, 0});
+  screen.set_colour({7, 0});
   EXPECT_EQ(screen.sent(), "\x1b[0;93;40m\x1b[0m");
-  screen.set_colour(14, 0);
-  screen.set_colour(14, 0);
+  screen.set_colour({14, 0});
+  screen.set_colour({14, 0});
   screen.reset_colour();
   screen.reset_colour();
   EXPECT_EQ(screen.sent(), "\x1b[0;93;40m\x1b[0m");
@@ -79,24 +79,27 @@ TEST(AnsiSequences, RowsThatComeInTakeTheTerminalsOwnColours) {
   const std::string yellow = "\x1b[0;93;40m";
   const std::string own = "\x1b[0m";
   RecordingScreen screen;
-  screen.set_colour(14, 0);
+  screen.set_colour({14, 0});
   EXPECT_EQ(screen.sent(), yellow);
   screen.scroll_up(24);
   EXPECT_EQ(screen.sent(), own + "\x1b[1;24r\x1b[24;1H\n\x1b[r");
+  // Text after a painted row sets its colour anew.
+  screen.set_colour({14, 0});
   screen.put_bytes("ab");
   EXPECT_EQ(screen.sent(), yellow + "ab") << "the text's colour again";
   screen.scroll_up(1);
   EXPECT_EQ(screen.sent(), own + "\x1b[1;1H\x1b[2K");
+  screen.set_colour({14, 0});
   screen.put_line("cd");
   EXPECT_EQ(screen.sent(), yellow + "cd" + own + "\r\n") << "the line end may scroll";
-  screen.set_colour(7, 0);
+  screen.set_colour({7, 0});
   screen.put_line("ef");
   EXPECT_EQ(screen.sent(), "ef\r\n");
 }
 
 TEST(AnsiSequences, OneWritePerFlushAndEarlyWritesWhenTheBufferIsFull) {
   RecordingScreen screen;
-  screen.set_colour(14, 0);
+  screen.set_colour({14, 0});
   screen.put_bytes("ab");
   screen.put_line("cd");
   EXPECT_TRUE(screen.writes.empty()) << "nothing goes out before the flush";
@@ -105,7 +108,7 @@ TEST(AnsiSequences, OneWritePerFlushAndEarlyWritesWhenTheBufferIsFull) {
                                                     "cd\x1b[0m\r\n"});
   screen.flush();
   EXPECT_EQ(screen.writes.size(), 1u) << "an empty buffer is not written";
-  screen.set_colour(7, 0);
+  screen.set_colour({7, 0});
   screen.writes.clear();
 
   // More than one buffer's worth: every byte arrives in order, no write is longer than the
@@ -134,7 +137,7 @@ TEST(AnsiSequences, OneWritePerFlushAndEarlyWritesWhenTheBufferIsFull) {
 TEST(AnsiSequences, APlainTerminalGetsTheTextOfLinesAlone) {
   RecordingScreen screen;
   screen.set_plain(true);
-  screen.set_colour(14, 0);
+  screen.set_colour({14, 0});
   screen.place_cursor(3, 4);
   screen.scroll_up(24);
   screen.put_line("Inga filer funna!!!");

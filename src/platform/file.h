@@ -1,4 +1,5 @@
-// The file services the run needs, as thin calls that report errno values and decide nothing.
+// The file services the run needs, as thin calls that report the system's own codes (errno,
+// GetLastError) and decide nothing: what a code means is the translation's (failure/translate.h).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,8 @@
 
 namespace pixpage::platform {
 
-// A call's outcome: `value` is meaningful when `error` is 0, otherwise `error` is the errno.
+// A call's outcome: `value` is meaningful when `error` is 0, otherwise `error` is the system's
+// code.
 struct IoResult {
   std::int64_t value = 0;
   int error = 0;
@@ -27,16 +29,17 @@ class File {
   // Hands `data` to the system at `offset`, continuing after short counts; `value` is the
   // number of bytes stored, which is less than data.size() only when a write made no progress.
   virtual IoResult write_at(std::string_view data, std::int64_t offset) = 0;
-  // Sets the length of a file opened for writing to 0. A file without a length of its own (a
-  // FIFO, a device) is left as it is. Returns the errno of a failure, else 0.
+  // Sets the length of a file opened for writing to 0. Returns the system's code of a failure,
+  // else 0. A file without a length of its own (a FIFO, a device) keeps what it is: POSIX says so
+  // with EINVAL, which the translation takes for no failure; Windows asks only a disk file.
   virtual int truncate() = 0;
   // Hands what was written to the device that keeps the file and returns once it is there, with
   // the errno of a failure on the way (a write-back the device refused after the write itself
   // had succeeded), else 0. Only an ordinary file is flushed: a FIFO or a device (the null
   // device, say) keeps nothing to flush and is left as it is.
   virtual int flush() = 0;
-  // Returns the errno of a failing close, else 0. The file is released either way, and its
-  // object goes back to the file system that opened it.
+  // Returns the system's code of a failing close, else 0. The file is released either way, and
+  // its object goes back to the file system that opened it.
   virtual int close() = 0;
 };
 
@@ -62,15 +65,15 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Opens an existing file, never emptying it, and without waiting for a FIFO's other end or a
-  // device.
+  // device. A directory is refused with the system's refusal to read it.
   virtual OpenResult open(std::string_view path, Access access) = 0;
   // Creates the file, which must not exist yet, empty and open for reading and writing.
   virtual OpenResult create(std::string_view path) = 0;
   // Opens the file for reading and writing, never emptying it, and creates it empty where it is
   // missing: through a symbolic link, the file that the link points at, as a shell's > does.
   virtual OpenResult open_or_create(std::string_view path) = 0;
-  // 0 when the current directory can be used, else the errno that says why not (it has been
-  // removed, say). A name too long to be told is no reason.
+  // 0 when the current directory's name can be found out, else the system's code that says why
+  // not (it has been removed, say, or its name is longer than the system tells).
   virtual int check_current_directory() = 0;
   // Writes all of `bytes` to standard output, giving up silently when the output refuses them,
   // and writes nothing once a file opened here is the very file that standard output writes

@@ -75,9 +75,6 @@ class PosixFile final : public File {
   int truncate() override {
     for (InterruptedRetries retries;;) {
       if (::ftruncate(fd_, 0) == 0) return 0;
-      // With length 0 on a descriptor open for writing, EINVAL says the file has no length to
-      // set: a FIFO or a device, which an open with O_TRUNC would leave as it is too.
-      if (errno == EINVAL) return 0;
       if (!retries.again(errno)) return errno;
     }
   }
@@ -95,10 +92,8 @@ class PosixFile final : public File {
   int close() override {
     const int fd = fd_;
     fd_ = -1;
-    // Linux releases the descriptor even when close reports an error, so it is never retried;
-    // interrupted, it has closed the file and kept what was written.
-    if (::close(fd) == 0 || errno == EINTR) return 0;
-    return errno;
+    // Linux releases the descriptor even when close reports an error, so it is never retried.
+    return ::close(fd) == 0 ? 0 : errno;
   }
 
  private:
@@ -170,8 +165,7 @@ class PosixFileSystem final : public FileSystem {
     // page, which needs every directory above readable and memory of its own; only a directory
     // that has been removed has no name at all.
     char name[PATH_MAX];
-    if (::syscall(SYS_getcwd, name, sizeof name) >= 0) return 0;
-    return errno == ERANGE || errno == ENAMETOOLONG ? 0 : errno;
+    return ::syscall(SYS_getcwd, name, sizeof name) >= 0 ? 0 : errno;
   }
 
  private:
@@ -192,10 +186,14 @@ class PosixFileSystem final : public FileSystem {
       slot->adopt(kept);
       struct stat info {};
       if (::fstat(kept, &info) == 0) {
-        // Opening for reading alone succeeds on a directory; report it as the other accesses do.
-        if (S_ISDIR(info.st_mode)) {
+        // Opening for reading alone succeeds on a directory, whose bytes the system then refuses
+        // to read (EISDIR). That refusal is asked for at once, so that it comes back from the
+        // open, before anything else is done with the file, as it does for the other accesses.
+        char none;
+        if (S_ISDIR(info.st_mode) && ::read(kept, &none, 0) < 0) {
+          const int refused = errno;
           slot->close();
-          return {nullptr, EISDIR};
+          return {nullptr, refused};
         }
         slot->note_kind(info);
         note_if_standard_output(info);

@@ -9,6 +9,9 @@ namespace pixpage::platform {
 struct ConsoleFlags {
   bool input_is_console = false;
   bool output_is_console = false;
+  // Standard output is a terminal, the console or not: a run in a session of its own (setsid)
+  // still shares that terminal with the runs on it.
+  bool output_is_terminal = false;
 };
 
 // Decided once at start: a stream counts as the console when it is a terminal that is the

@@ -1,19 +1,19 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/interrupted_retries_posix.h"
 #include "platform/process.h"
-#include "platform/write_all_posix.h"
+#include "platform/signals_posix.h"
 
 namespace pixpage::platform {
 namespace {
 
-bool is_controlling_terminal(int fd) {
-  if (!::isatty(fd)) return false;
+// Whether the terminal `fd` is the controlling terminal of this process's session.
+bool controls_this_session(int fd) {
   const pid_t session = ::tcgetsid(fd);
   return session >= 0 && session == ::getsid(0);
 }
@@ -21,11 +21,20 @@ bool is_controlling_terminal(int fd) {
 }  // namespace
 
 ConsoleFlags detect_console_flags() {
-  return {is_controlling_terminal(STDIN_FILENO), is_controlling_terminal(STDOUT_FILENO)};
+  const bool input_is_console = ::isatty(STDIN_FILENO) && controls_this_session(STDIN_FILENO);
+  const bool output_is_terminal = ::isatty(STDOUT_FILENO);
+  return {input_is_console, output_is_terminal && controls_this_session(STDOUT_FILENO),
+          output_is_terminal};
 }
 
 void write_standard_output(std::string_view bytes) {
-  write_all(STDOUT_FILENO, bytes);
+  InterruptedRetries retries;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && retries.again(errno)) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 namespace {
@@ -50,11 +59,6 @@ class PosixProcess final : public Process {
         }
       }
     }
-  }
-
-  static void ignore_write_signals() {
-    ::signal(SIGPIPE, SIG_IGN);
-    ::signal(SIGXFSZ, SIG_IGN);
   }
 };
 

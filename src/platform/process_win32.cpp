@@ -19,8 +19,10 @@ bool is_console(DWORD which) {
 
 }  // namespace
 
+// The console is the one terminal a Windows process can have.
 ConsoleFlags detect_console_flags() {
-  return {is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE)};
+  const bool output_is_console = is_console(STD_OUTPUT_HANDLE);
+  return {is_console(STD_INPUT_HANDLE), output_is_console, output_is_console};
 }
 
 void write_standard_output(std::string_view bytes) {

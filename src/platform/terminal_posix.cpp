@@ -1,5 +1,5 @@
-// The terminal of standard output on POSIX: its size, where its cursor stands, and its share
-// among the runs on it.
+// The terminal of the standard streams on POSIX: its size, where its cursor stands, its share
+// among the runs on it, and the key wait.
 //
 //   What arrives        the bytes read while the run listens for an answer: keys typed
 //                       meanwhile, then the answer; a stop that gives the terminal to another
@@ -10,9 +10,12 @@
 //                       (terminal_session_posix.h); the restore lets it go.
 //   The cursor question in the foreground only, in modes without line editing or echo (a level
 //                       of the session's modes, which the signal handlers restore); the
-//                       signals that end or stop the process wait until the answer is in.
+//                       signals that end or stop the process wait until the answer is in or its
+//                       deadline has passed, which bounds the question's write too.
 //   The late answer     an answer past its deadline is waited for at the end, within its limit,
 //                       and taken out of the input before the shell reads it.
+//   The key wait        raw input, a level of the session's modes; a terminal left non-blocking
+//                       is waited on with poll.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,24 +28,31 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/ansi_sequences.h"
+#include "platform/interrupted_retries_posix.h"
 #include "platform/process.h"
-#include "platform/signals_blocked_posix.h"
+#include "platform/signals_posix.h"
 #include "platform/terminal.h"
 #include "platform/terminal_session_posix.h"
-#include "platform/write_all_posix.h"
 
 namespace pixpage::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the terminal may take to say where its cursor is before the run goes on without.
+// How long the terminal may take to say where its cursor is, counted from the question's write,
+// before the run goes on without.
 constexpr std::chrono::milliseconds kCursorQueryDeadline{500};
 // Until when, counted from the question, a late answer is still waited for at the end, so
 // that it is not left for the shell to read.
 constexpr std::chrono::milliseconds kLateAnswerLimit{2000};
+
+int milliseconds_until(Clock::time_point until) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0));
+}
 
 // ---- What arrives ----
 
@@ -78,9 +88,8 @@ std::optional<TrailingReport> listen_for_answer(int tty, Clock::time_point until
   for (;;) {
     if (std::optional<TrailingReport> answer = arrived.take_answer()) return answer;
     if (arrived.full() || session.lost()) return std::nullopt;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     pollfd ready{tty, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0)));
+    const int polled = ::poll(&ready, 1, milliseconds_until(until));
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) return std::nullopt;
     char byte = 0;
@@ -89,6 +98,25 @@ std::optional<TrailingReport> listen_for_answer(int tty, Clock::time_point until
     if (n <= 0) return std::nullopt;
     arrived.add(byte);
   }
+}
+
+// Writes all of `bytes` to `tty`, a descriptor of the run's own open that does not block, by
+// `until` at the latest: a terminal whose output is stopped (Ctrl-S) holds up no end of the run
+// for longer. False when not all of them went out in time.
+bool write_before(int tty, std::string_view bytes, Clock::time_point until) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(tty, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    if (Clock::now() >= until) return false;
+    // A signal ends the wait early, and the write is tried again.
+    pollfd ready{tty, POLLOUT, 0};
+    ::poll(&ready, 1, milliseconds_until(until));
+  }
+  return true;
 }
 
 // ---- The keys restored ----
@@ -123,11 +151,101 @@ class StandardOutputScreen final : public AnsiScreen {
   void emit(std::string_view bytes) override { write_standard_output(bytes); }
 };
 
+// ---- The key wait ----
+
+constexpr unsigned char kEscape = 0x1B;
+// The bytes of an escape sequence arrive together; what follows an escape within this time
+// belongs to the same key.
+constexpr std::chrono::milliseconds kSequenceWindow{40};
+
+// Raw input for as long as it lives: no line editing, no echo, no signal keys, no flow
+// control and no carriage-return translation; a read returns as soon as one byte is there.
+// The settings found are restored when it goes, or when a signal ends or stops the process: a
+// level of the terminal session's modes.
+class RawInput {
+ public:
+  explicit RawInput(TerminalSession& session) : session_(session) {
+    active_ = session_.open() && session_.push_modes([](termios& raw) {
+      raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+      raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+    });
+  }
+  ~RawInput() {
+    if (active_) session_.pop_modes();
+  }
+  RawInput(const RawInput&) = delete;
+  RawInput& operator=(const RawInput&) = delete;
+
+  bool active() const { return active_; }
+  // Called when a wait was interrupted: after a stop that gave the terminal to another run,
+  // waits for it and makes the input raw again.
+  bool take_back() { return session_.take_back(); }
+
+ private:
+  TerminalSession& session_;
+  bool active_ = false;
+};
+
+bool read_byte(int fd, unsigned char& byte) {
+  for (InterruptedRetries retries;;) {
+    const ssize_t n = ::read(fd, &byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && retries.again(errno)) continue;
+    return false;
+  }
+}
+
+// Waits for the key and reads it. A terminal whose open file an earlier program left
+// non-blocking (the file is shared) answers the read at once with EAGAIN: the wait is then a
+// poll. A stop and a continue interrupt the wait (the handlers do not restart calls): when
+// another run holds the terminal by then and the input is no longer raw, the wait takes the
+// terminal back first.
+bool read_key(int fd, RawInput& raw, unsigned char& key) {
+  for (InterruptedRetries retries;;) {
+    ssize_t n = ::read(fd, &key, 1);
+    if (n < 0 && errno == EAGAIN) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, -1) >= 0) continue;
+      n = -1;
+    }
+    if (n == 1) return true;
+    if (n < 0 && retries.again(errno)) {
+      if (!raw.take_back()) return false;
+      continue;
+    }
+    return false;
+  }
+}
+
+// Reads up to `limit` more bytes that arrive before the window closes.
+void read_rest_of_key(int fd, std::size_t limit) {
+  const auto deadline = Clock::now() + kSequenceWindow;
+  while (limit > 0 && Clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    const int n = ::poll(&ready, 1, milliseconds_until(deadline));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !(ready.revents & POLLIN)) return;
+    unsigned char byte;
+    if (!read_byte(fd, byte)) return;
+    --limit;
+  }
+}
+
+// How many continuation bytes follow a UTF-8 lead byte, so that a key like ä is read whole.
+std::size_t continuation_bytes(unsigned char lead) {
+  if (lead >= 0xF0) return 3;
+  if (lead >= 0xE0) return 2;
+  if (lead >= 0xC0) return 1;
+  return 0;
+}
+
 // ---- The terminal ----
 
 class PosixTerminal final : public Terminal {
  public:
-  explicit PosixTerminal(TerminalSession& session) : session_(session) {}
+  explicit PosixTerminal(ConsoleFlags flags) : session_(flags.output_is_terminal) {}
 
   ScreenStart start() override {
     addressable_ = takes_control_sequences(std::getenv("TERM"));
@@ -142,7 +260,7 @@ class PosixTerminal final : public Terminal {
     size_ = size();
     // Without a lock the terminal's modes are left alone; a background job that changed them
     // would be stopped, and its answer would be read by the foreground job.
-    if (!lockable || !in_foreground()) return {size_, std::nullopt};
+    if (!lockable || !in_foreground(session_.fd())) return {size_, std::nullopt};
     // Another run holds the terminal: it is asked once this run holds it for its message, so
     // that the pages are written side by side meanwhile.
     if (!session_.try_hold()) {
@@ -150,10 +268,6 @@ class PosixTerminal final : public Terminal {
       return {size_, std::nullopt};
     }
     return {size_, ask()};
-  }
-
-  void hold() override {
-    if (session_.open()) session_.hold();
   }
 
   std::optional<ScreenStart> recheck() override {
@@ -166,10 +280,9 @@ class PosixTerminal final : public Terminal {
       return ScreenStart{size_, std::nullopt};
     }
     const TerminalSize now = size();
-    // A stop or a continue since the question (even a SIGSTOP, which no handler sees) may have
+    // A stop and a continue since the question (even a SIGSTOP, which no handler sees) may have
     // let other output move the cursor.
-    if (cursor_ == Cursor::kKnown && now == size_ &&
-        session_.interruptions() == asked_at_interruptions_) {
+    if (cursor_ == Cursor::kKnown && now == size_ && continues() == asked_at_continues_) {
       return std::nullopt;
     }
     size_ = now;
@@ -177,6 +290,14 @@ class PosixTerminal final : public Terminal {
   }
 
   ScreenSink& sink() override { return screen_; }
+
+  void hold() override {
+    if (session_.open()) session_.hold();
+  }
+
+  // A run that gave up waiting for the terminal leaves the keys to the run that holds it.
+  bool can_wait() const override { return in_foreground(STDIN_FILENO) && !session_.gave_up(); }
+  void wait_for_key(std::chrono::milliseconds pause) override;
 
   void restore_input() override;
   void restore() override;
@@ -195,20 +316,18 @@ class PosixTerminal final : public Terminal {
     return {size.ws_row, size.ws_col};
   }
 
-  bool in_foreground() const { return ::tcgetpgrp(session_.fd()) == ::getpgrp(); }
-
   // Asks the held terminal where its cursor is.
   std::optional<CursorReport> ask();
   // The modes of the question back.
   void end_quiet();
 
+  TerminalSession session_;
   StandardOutputScreen screen_;
-  TerminalSession& session_;
   bool addressable_ = false;
   Cursor cursor_ = Cursor::kUnknown;
   // At the last question, or at the start when none was made.
   TerminalSize size_;
-  unsigned asked_at_interruptions_ = 0;
+  unsigned asked_at_continues_ = 0;
   // While a question is open: the terminal in the modes of the question, a level of the
   // session's modes.
   bool quiet_ = false;
@@ -220,9 +339,9 @@ class PosixTerminal final : public Terminal {
 
 std::optional<CursorReport> PosixTerminal::ask() {
   cursor_ = Cursor::kUnknown;
-  asked_at_interruptions_ = session_.interruptions();
+  asked_at_continues_ = continues();
   const int tty = session_.fd();
-  if (!in_foreground()) return std::nullopt;
+  if (!in_foreground(tty)) return std::nullopt;
   // The signals that would end or stop the process wait until the answer is in or its
   // deadline has passed.
   const SignalsBlocked deferred(
@@ -236,15 +355,15 @@ std::optional<CursorReport> PosixTerminal::ask() {
   });
   if (!set) return std::nullopt;
   quiet_ = true;
+  asked_at_ = Clock::now();
+  const Clock::time_point deadline = asked_at_ + kCursorQueryDeadline;
   // Keys already waiting would have to be read before the answer: they stay for the
   // shell, and the run goes on without the cursor.
-  if (bytes_waiting(tty) > 0 || !write_all(tty, cursor_position_query())) {
+  if (bytes_waiting(tty) > 0 || !write_before(tty, cursor_position_query(), deadline)) {
     end_quiet();
     return std::nullopt;
   }
-  asked_at_ = Clock::now();
-  const std::optional<TrailingReport> answer =
-      listen_for_answer(tty, asked_at_ + kCursorQueryDeadline, arrived_, session_);
+  const std::optional<TrailingReport> answer = listen_for_answer(tty, deadline, arrived_, session_);
   // Unanswered, the terminal stays quiet until the end, when the answer is waited for.
   if (!answer) return std::nullopt;
   restore_keys(tty, arrived_);
@@ -272,16 +391,40 @@ void PosixTerminal::end_quiet() {
 
 void PosixTerminal::restore() {
   restore_input();
+  screen_.reset_colour();
+  screen_.flush();
   session_.let_go();
   // Another run may write now: a later line asks again.
   if (cursor_ == Cursor::kKnown) cursor_ = Cursor::kToAsk;
 }
 
+// ---- The key wait ----
+
+void PosixTerminal::wait_for_key(std::chrono::milliseconds pause) {
+  const int fd = STDIN_FILENO;
+  if (!can_wait()) return;
+  // Raw from the start of the pause: a Ctrl-C pressed during it is then thrown away with
+  // the other early keys instead of ending the process.
+  RawInput raw(session_);
+  if (!raw.active()) return;
+  std::this_thread::sleep_for(pause);
+  ::tcflush(fd, TCIFLUSH);
+  unsigned char key;
+  if (!read_key(fd, raw, key)) return;
+  // An escape sequence's bytes must not reach whatever reads the terminal next.
+  constexpr std::size_t kLongestSequence = 32;
+  if (key == kEscape) {
+    read_rest_of_key(fd, kLongestSequence);
+  } else if (std::size_t more = continuation_bytes(key)) {
+    read_rest_of_key(fd, more);
+  }
+}
+
 }  // namespace
 
-Terminal& terminal_over(TerminalSession& session) {
-  static PosixTerminal instance(session);
-  return instance;
+int with_system_terminal(ConsoleFlags flags, FunctionRef<int(Terminal&)> run) {
+  PosixTerminal terminal(flags);
+  return run(terminal);
 }
 
 }  // namespace pixpage::platform

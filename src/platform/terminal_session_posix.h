@@ -1,30 +1,34 @@
 // The terminal of standard output as one run shares it with the other runs on it (a loop with
-// `&`, `xargs -P`, `make -j`): its own device, the lock that makes one run at a time its holder,
-// the modes this run found and set, and the record that the signal handlers read. Only the
-// holder changes the terminal's modes, asks it a question or writes a message line, so that no
-// run saves another's passing modes as the ones to restore, reads part of another's answer, or
-// writes its line where another's goes.
+// `&`, `xargs -P`, `make -j`): its own device (terminal_device_linux.h), the lock that makes one
+// run at a time its holder (terminal_lock_linux.h), and the modes this run found and set, which
+// it keeps with the signals (signals_posix.h) so that an end, a stop and a continue deal with
+// them. Only the holder changes the terminal's modes, asks it a question or writes to it, so
+// that no run saves another's passing modes as the ones to restore, reads part of another's
+// answer, or writes its line where another's goes. The Windows console has no twin of it: its
+// holder is a mutex, and the input modes its key wait changes stay in its one class.
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
 
-namespace pixpage::platform {
+#include "platform/terminal_lock_linux.h"
 
-// How many stops and continues the process has been through, whatever it holds.
-unsigned interruptions_of_the_process();
+namespace pixpage::platform {
 
 class TerminalSession {
  public:
-  TerminalSession();
+  // The session of standard output, when it is a terminal.
+  explicit TerminalSession(bool standard_output_is_terminal)
+      : standard_(standard_output_is_terminal ? STDOUT_FILENO : -1) {}
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Finds the device of the terminal that standard output is, whatever path reached it, and
-  // opens it anew for the lock. False when standard output is no terminal. Done once.
+  // opens it anew for the lock; done once. False when standard output is no terminal.
   bool open();
   // Whether runs can exclude each other on this terminal: its device could be opened.
   bool exclusive() const { return device_ >= 0; }
@@ -32,7 +36,7 @@ class TerminalSession {
   // device may not be opened; -1 when standard output is no terminal.
   int fd() const;
 
-  // ---- The lock ----
+  // ---- The holder ----
   // Holds the terminal when no other run does; false at once otherwise.
   bool try_hold();
   // Holds the terminal, waiting while other runs take their turns. False when it cannot be had:
@@ -40,13 +44,10 @@ class TerminalSession {
   bool hold();
   // Other runs may hold the terminal again. Safe to call when not held.
   void let_go();
-  bool held() const;
+  bool held() const { return lock_.held(); }
   // A wait found no new holder within kHolderPatienceMs: from then on this run asks nothing,
   // changes no modes and waits for no key; its lines are plain.
-  bool gave_up() const { return gave_up_; }
-  // How many stops and continues the process has been through: what was learnt of the screen
-  // before one of them may be stale.
-  unsigned interruptions() const { return interruptions_of_the_process(); }
+  bool gave_up() const { return lock_.gave_up(); }
 
   // ---- The modes ----
   // Sets the modes in effect as `change` makes them, one level deeper. The first level reads
@@ -61,22 +62,12 @@ class TerminalSession {
   bool take_back();
 
  private:
-  bool lock(int operation);
-  // Whether this run may change the terminal's modes now.
-  bool may_change() const;
-
   int device_ = -1;
   int standard_ = -1;  // standard output, when it is a terminal
   bool opened_ = false;
-  bool gave_up_ = false;
+  TerminalLock lock_;
   std::array<termios, 4> levels_{};  // [0] the modes found, then each level's modes
   std::size_t depth_ = 0;
 };
-
-class Terminal;
-class Keyboard;
-// The screen and the key wait of the terminal `session` is with; made once, on the first call.
-Terminal& terminal_over(TerminalSession& session);
-Keyboard& keyboard_over(TerminalSession& session);
 
 }  // namespace pixpage::platform

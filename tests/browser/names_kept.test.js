@@ -5,7 +5,6 @@
 // beside names that only look like URLs and stay names of files in the page's folder.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import {
   existsSync,
@@ -20,7 +19,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { browsers } from './browsers.js';
-import { gifgen, makeGif, pixpage } from './programs.js';
+import { gifgen, makeGif, pixpage, run } from './programs.js';
 import { seePage } from './seen.js';
 
 // Привет.gif, Дом.gif and Москва зимой.gif in windows-1251.
@@ -46,8 +45,8 @@ const seen = new Map(); // `${list} ${browser}` to what the browser showed
 // Runs the tool on `list` in `folder` and opens its page in every installed browser.
 async function pageOf(label, folder, list) {
   writeFileSync(join(folder, 'giffar.txt'), list);
-  const run = spawnSync(pixpage, [], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
-  assert.equal(run.status, 0, `${label}: ${run.stdout}${run.stderr}`);
+  const ran = run([pixpage], { cwd: folder });
+  assert.equal(ran.status, 0, `${label}: ${ran.output}`);
   for (const browser of browsers.filter((b) => !b.missing)) {
     seen.set(
       `${label} ${browser.name}`,

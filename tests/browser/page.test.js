@@ -5,7 +5,6 @@
 // footer.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import {
   existsSync,
   mkdirSync,
@@ -20,18 +19,10 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { browsers } from './browsers.js';
-import { gifgen, makeGif, pixpage, repoRoot } from './programs.js';
+import { gifgen, makeGif, pixpage, plainFooter, plainPage, run } from './programs.js';
 import { seePage } from './seen.js';
 
 const screenshotPath = join(dirname(pixpage), 'browser-test.png');
-
-// The home-page URL has one definition, in the page format's header.
-const homePageUrl = (() => {
-  const header = readFileSync(join(repoRoot, 'src/generator/page_format.h'), 'utf8');
-  const match = header.match(/kHomePageUrl\s*=\s*"([^"]*)"/);
-  if (!match) throw new Error('kHomePageUrl not found in src/generator/page_format.h');
-  return match[1];
-})();
 
 const utf8 = (text) => Buffer.from(text, 'utf8');
 
@@ -151,12 +142,6 @@ function listFile() {
   return Buffer.concat(lines.flatMap((parts) => [...parts, crlf]));
 }
 
-function today() {
-  const now = new Date();
-  const two = (n) => String(n).padStart(2, '0');
-  return `${two(now.getMonth() + 1)}-${two(now.getDate())}-${now.getFullYear()}`;
-}
-
 // Where a name's file is: a name that begins with / is a path from the root.
 function fileOf(name) {
   return name[0] === 0x2f ? name : Buffer.concat([utf8(dir + '/'), name]);
@@ -185,12 +170,14 @@ function pathBytes(fileUrl) {
 let dir;
 let names;
 let pageBytes;
-let datesAround;
+// The footer of the day the run was made on, as the plain model of the page writes it: the
+// footers of the days before and after it, which are one unless the run was made at midnight.
+let footersAround;
 // What each browser shows, by its name; a browser that is not installed is skipped.
 const seen = {};
 
 before(async () => {
-  for (const binary of [pixpage, gifgen]) {
+  for (const binary of [pixpage, gifgen, plainPage]) {
     assert.ok(existsSync(binary), `${binary} is missing: build the project first`);
   }
   dir = realpathSync(mkdtempSync(join(tmpdir(), 'pixpage-browser-')));
@@ -207,16 +194,16 @@ before(async () => {
   });
   writeFileSync(join(dir, 'giffar.txt'), listFile());
 
-  const dateBefore = today();
-  const run = spawnSync(pixpage, [], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
-  assert.equal(run.status, 0, `pixpage failed: ${run.stdout}${run.stderr}`);
+  const footerBefore = plainFooter(new Date());
+  const ran = run([pixpage], { cwd: dir });
+  assert.equal(ran.status, 0, `pixpage failed: ${ran.output}`);
+  footersAround = [footerBefore, plainFooter(new Date())];
   pageBytes = readFileSync(join(dir, 'mygifs.htm'));
 
   const url = pathToFileURL(join(dir, 'mygifs.htm')).href;
   for (const browser of browsers.filter((b) => !b.missing)) {
     seen[browser.name] = await seePage(browser, url, screenshotPath);
   }
-  datesAround = [dateBefore, today()];
 });
 
 after(() => {
@@ -285,10 +272,11 @@ for (const browser of browsers) {
 
   check("the footer shows today's date and links to the home page", (page) => {
     const footerLink = page.links.at(-1);
-    assert.equal(footerLink.hrefAttribute, homePageUrl);
-    assert.equal(footerLink.text, ' PIXPAGE v 1.0');
     const date = page.footer?.slice(0, 10);
-    assert.ok(datesAround.includes(date), `footer date ${date}, today is ${datesAround[1]}`);
-    assert.equal(page.footer, `${date} PIXPAGE v 1.0`);
+    const footer = footersAround.find((f) => f.dateStamp === date);
+    assert.ok(footer, `footer date ${date}, today is ${footersAround[1].dateStamp}`);
+    assert.equal(footerLink.hrefAttribute, footer.homePage);
+    assert.equal(footerLink.text, footer.linkText);
+    assert.equal(page.footer, `${footer.dateStamp}${footer.linkText}`);
   });
 }

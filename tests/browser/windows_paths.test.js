@@ -12,14 +12,13 @@
 // The pages whose links are relative are opened in every installed browser too.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import {
+  copyFileSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
   readFileSync,
   realpathSync,
-  renameSync,
   rmSync,
   writeFileSync,
 } from 'node:fs';
@@ -27,7 +26,7 @@ import { homedir, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { browsers } from './browsers.js';
-import { makeGif, pixpageExe, runIn, windowsBuild, wine } from './programs.js';
+import { makeGif, pixpageExe, run, runIn, windowsBuild, wine } from './programs.js';
 import { seePage } from './seen.js';
 
 const prefix = process.env.WINEPREFIX ?? join(homedir(), '.wine');
@@ -188,7 +187,7 @@ function makeLocale(name) {
   const [language, charmap] = name.split('.');
   const folder = join(locales, name);
   if (existsSync(join(folder, 'LC_CTYPE'))) return true;
-  const made = spawnSync('localedef', ['-i', language, '-f', charmap, folder], { stdio: 'ignore' });
+  const made = run(['localedef', '-i', language, '-f', charmap, folder]);
   return made.status === 0 || existsSync(join(folder, 'LC_CTYPE'));
 }
 
@@ -221,17 +220,20 @@ before(async () => {
         list.locale,
       );
       assert.equal(listed.status, 0, `${list.how}: ${listed.output}`);
-      if (list.listedIn)
-        renameSync(join(list.listedIn(), 'giffar.txt'), join(folder, 'giffar.txt'));
+      // The share lies in the Wine prefix, which need not be on the file system of the folder.
+      if (list.listedIn) {
+        copyFileSync(join(list.listedIn(), 'giffar.txt'), join(folder, 'giffar.txt'));
+        rmSync(join(list.listedIn(), 'giffar.txt'));
+      }
     } else {
       writeFileSync(join(folder, 'giffar.txt'), list.bytes());
     }
     const listBytes = readFileSync(join(folder, 'giffar.txt'));
     // The tool runs in a folder of the share as a Command Prompt starts it there.
-    const run = list.onShare
+    const ran = list.onShare
       ? inCmd(folder, [`cd /d \\\\${server}\\pics`, `"${onZ(pixpageExe)}"`], list.locale)
       : inLocale(folder, [wine, pixpageExe], list.locale);
-    assert.equal(run.status, 0, `${list.how}: ${run.output}`);
+    assert.equal(ran.status, 0, `${list.how}: ${ran.output}`);
     const pageUrl = list.onShare
       ? `file://${server}/pics/mygifs.htm`
       : `file:///Z:${pathToFileURL(join(folder, 'mygifs.htm')).pathname}`;
@@ -365,8 +367,8 @@ test(
   (t) => {
     if (noWindows || noLocales) return t.skip(noWindows || noLocales);
     writeFileSync(join(japanese, 'giffar.txt'), lines(932, ['表x.gif', 'sub\\ソx.gif']));
-    const run = inLocale(japanese, [wine, pixpageExe], 'ja_JP.UTF-8');
-    assert.equal(run.status, 0, run.output);
+    const ran = inLocale(japanese, [wine, pixpageExe], 'ja_JP.UTF-8');
+    assert.equal(ran.status, 0, ran.output);
     const values = [...new Set(attributeValues(readFileSync(join(japanese, 'mygifs.htm'))))];
     assert.deepEqual(values, ['%95%5Cx.gif', 'sub/%83%5Cx.gif']);
   },

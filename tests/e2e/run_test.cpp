@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "generator/page_format.h"
-#include "support/cross_build.h"
-#include "support/run_binary.h"
-#include "support/windows_build.h"
+#include "harness/cross_build.h"
+#include "harness/run_binary.h"
+#include "harness/windows_build.h"
+#include "support/list_cases.h"
+#include "support/plain_page.h"
 
 namespace pixpage::testing {
 namespace {
@@ -21,22 +22,6 @@ using namespace std::string_literals;
 const std::string kPageWritten = "Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.\r\n";
 const std::string kNoFiles = "Inga filer funna!!!\r\n";
 
-// An entry block from what stands in the three attributes and in the link text.
-std::string block(std::string_view attribute, std::string_view text) {
-  return "<IMG SRC=\""s.append(attribute) + "\"><BR><A HREF=\"" + std::string{attribute} +
-         "\" SRC=\"" + std::string{attribute} + "\">" + std::string{text} + "</A><P>";
-}
-
-std::string plain(std::string_view name) {
-  return block(name, name);
-}
-
-std::string blocks(const std::vector<std::string>& names) {
-  std::string all;
-  for (const std::string& name : names) all += plain(name);
-  return all;
-}
-
 // Today's local date, found out here rather than by the tool's own clock.
 platform::Date local_date() {
   const time_t now = ::time(nullptr);
@@ -45,14 +30,9 @@ platform::Date local_date() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-std::string footer(const platform::Date& date) {
-  return "<P><FONT SIZE=\"-2\">" + std::string{format_date_stamp(date).view()} + "<A HREF=\"" +
-         std::string{kHomePageUrl} + "\"> PIXPAGE v 1.0</A>";
-}
-
 // The tool as it is started: the Linux build, the Windows build under Wine and a build for
 // another architecture under its emulator when the environment names them
-// (support/windows_build.h, support/cross_build.h). Every case of the table runs against each.
+// (harness/windows_build.h, harness/cross_build.h). Every case of the table runs against each.
 struct Tool {
   std::string name;
   std::vector<std::string> command;
@@ -118,12 +98,20 @@ class Run : public ::testing::TestWithParam<Tool> {
     return all;
   }
 
+  // The entry blocks of `names` as the plain model of the page writes them on the tool's system.
+  std::string blocks(const std::vector<std::string>& names) const {
+    std::string all;
+    for (const std::string& name : names) all += plain_entry_block(name, {GetParam().windows, {}});
+    return all;
+  }
+  std::string block(const std::string& name) const { return blocks({name}); }
+
   // The page holds `entries` and the footer of the day the run was made on.
   void expect_page(const std::string& entries) const {
     ASSERT_TRUE(dir_.exists("mygifs.htm"));
     const std::string page = dir_.read("mygifs.htm");
-    if (page == entries + footer(after_)) return;
-    EXPECT_EQ(page, entries + footer(before_));
+    if (page == entries + plain_footer_block(after_)) return;
+    EXPECT_EQ(page, entries + plain_footer_block(before_));
   }
 
   void expect_written(const RunResult& result, const std::string& entries) const {
@@ -138,59 +126,27 @@ class Run : public ::testing::TestWithParam<Tool> {
   platform::Date after_;
 };
 
-struct ListCase {
-  std::string list;
-  std::vector<std::string> names;
-};
-
+// The lists of the list reader's tests: those of 5 bytes or more give their names as blocks, a
+// shorter one no page.
 TEST_P(Run, ListBytesGiveTheirNamesAsBlocks) {
-  const std::vector<ListCase> cases = {
-      {"A.GIF\r\nB.GIF\r\n", {"A.GIF", "B.GIF"}},
-      {"a.gif", {"a.gif"}},
-      {"a.gif\nb.gif\n", {"a.gifb.gif"}},
-      {"a.gif\rb.gif", {"a.gif", "b.gif"}},
-      {"a.gif\r\n\nb.gif", {"a.gif", "b.gif"}},
-      {"a.gif\r\n\r\nb.gif", {"a.gif", "", "b.gif"}},
-      {"a.gif\n\rb.gif", {"a.gifb.gif"}},
-      {"a.gif,b.gif\r\n", {"a.gif", "b.gif"}},
-      {"a,,b\r\n", {"a", "", "b"}},
-      {"a.gif,", {"a.gif"}},
-      {"a.gif,\r\n", {"a.gif", ""}},
-      {"  \tmy pic.gif  \r\n", {"my pic.gif"}},
-      {"\"my pic, 1.gif\"\r\n", {"my pic, 1.gif"}},
-      {"\"x\" , \"y\"\r\n", {"x", "y"}},
-      {"\"abc\"def\r\n", {"abc", "def"}},
-      {"\t\"ab\"cd\r\n", {"ab"}},
-      {" \t \r\n", {""}},
-      {"a\0bcd"s, {"abcd"}},
-      {"a.gif\r\nb.gif\r\n\n", {"a.gif", "b.gif", ""}},
-      {"a.gif\r\n\x1A"
-       "b.gif\r\n",
-       {"a.gif"}},
-      {"\x1A"
-       "abcd\r\n",
-       {}},
-      {"\x1A\x1A\x1A\x1A\x1A", {}},
-      {std::string(300, 'x') + "\r\n", {std::string(300, 'x')}},
-  };
-  for (const ListCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.list));
+  for (const ListCase& c : list_cases()) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
     std::filesystem::remove(dir_.path() / "mygifs.htm");
-    expect_written(run(c.list), blocks(c.names));
+    const RunResult result = run(c.bytes);
+    if (c.bytes.size() >= 5) {
+      expect_written(result, blocks(c.names));
+    } else {
+      EXPECT_EQ(result.output, kNoFiles);
+      EXPECT_FALSE(dir_.exists("mygifs.htm"));
+    }
   }
-}
-
-// An unclosed quote runs to the end of the data, line ends included.
-TEST_P(Run, UnclosedQuoteTakesTheRestOfTheList) {
-  const RunResult result = run("\"abc\r\ndef\r\n");
-  expect_written(result, block("abc%0D%0Adef%0D%0A", "abc\r\ndef\r\n"));
 }
 
 TEST_P(Run, OnlySpacesAfterTheLastNameFailsAfterItsBlock) {
   const RunResult result = run("a.gif\r\n  ");
   EXPECT_NE(result.output.find("Input past end of file"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("Alla gif-filer"), std::string::npos);
-  EXPECT_EQ(dir_.read("mygifs.htm"), plain("a.gif"));
+  EXPECT_EQ(dir_.read("mygifs.htm"), block("a.gif"));
 }
 
 TEST_P(Run, ListOfFewerThanFiveBytesLeavesThePageAlone) {
@@ -214,7 +170,7 @@ TEST_P(Run, ListOfFewerThanFiveBytesLeavesThePageAlone) {
 }
 
 TEST_P(Run, ListOfFiveBytesIsRead) {
-  expect_written(run("a.gif"), plain("a.gif"));
+  expect_written(run("a.gif"), block("a.gif"));
 }
 
 TEST_P(Run, FiveEndOfFileMarksGiveTheFooterAlone) {
@@ -225,12 +181,12 @@ TEST_P(Run, ExistingPageIsReplacedWhole) {
   for (std::size_t old_size : {100000u, 3u}) {
     SCOPED_TRACE(old_size);
     dir_.write("mygifs.htm", std::string(old_size, 'o'));
-    expect_written(run("a.gif\r\n"), plain("a.gif"));
+    expect_written(run("a.gif\r\n"), block("a.gif"));
   }
 }
 
 TEST_P(Run, MissingPageIsCreatedAsAnOrdinaryWritableFile) {
-  expect_written(run("a.gif\r\n"), plain("a.gif"));
+  expect_written(run("a.gif\r\n"), block("a.gif"));
   const auto status = std::filesystem::status(dir_.path() / "mygifs.htm");
   EXPECT_EQ(status.type(), std::filesystem::file_type::regular);
   EXPECT_NE(status.permissions() & std::filesystem::perms::owner_write,
@@ -239,81 +195,72 @@ TEST_P(Run, MissingPageIsCreatedAsAnOrdinaryWritableFile) {
 
 TEST_P(Run, NameOf8181BytesIsTheLongestThatFitsABlock) {
   const std::string longest(8181, 'n');
-  expect_written(run("a.gif\r\n" + longest + "\r\n"), plain("a.gif") + plain(longest));
-  EXPECT_EQ(plain(longest).size(), 32765u);
+  expect_written(run("a.gif\r\n" + longest + "\r\n"), block("a.gif") + block(longest));
+  EXPECT_EQ(block(longest).size(), 32765u);
 }
 
 TEST_P(Run, NameOf8182BytesEndsTheRunWithTheEarlierBlocksWritten) {
   const RunResult result = run("a.gif\r\n" + std::string(8182, 'n') + "\r\nb.gif\r\n");
   EXPECT_NE(result.output.find("Illegal function call"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("Alla gif-filer"), std::string::npos);
-  EXPECT_EQ(dir_.read("mygifs.htm"), plain("a.gif"));  // no footer either
+  EXPECT_EQ(dir_.read("mygifs.htm"), block("a.gif"));  // no footer either
 }
 
+// Names that a browser would read otherwise than as the file they name, each on a line of its
+// own, quoted where it holds a comma or a line feed or begins or ends with a space.
 TEST_P(Run, NamesAreEncodedForTheBrowser) {
-  struct EncodingCase {
-    std::string line;  // as it stands in the list
-    std::string attribute;
-    std::string text;
-    std::string windows_attribute = {};  // where Windows differs: \ is a separator there
-  };
-  const std::vector<EncodingCase> cases = {
-      {"my pic.gif", "my pic.gif", "my pic.gif"},
-      {"sub/a.gif", "sub/a.gif", "sub/a.gif"},
-      {"a\tb.gif", "a%09b.gif", "a\tb.gif"},
-      {"pic.gif\t", "pic.gif%09", "pic.gif\t"},  // a trailing tab stays
-      {"\"a\nb.gif\"", "a%0Ab.gif", "a\nb.gif"},
-      {"\"a,b.gif\"", "a,b.gif", "a,b.gif"},
-      {"a&b.gif", "a&amp;b.gif", "a&amp;b.gif"},
-      {"&amp;.gif", "&amp;amp;.gif", "&amp;amp;.gif"},
-      {"a\"b.gif", "a%22b.gif", "a\"b.gif"},
-      {"it's.gif", "it's.gif", "it's.gif"},
-      {"<b>.gif", "<b>.gif", "&lt;b&gt;.gif"},
-      {"#1.gif", "%231.gif", "#1.gif"},
-      {"100%.gif", "100%25.gif", "100%.gif"},
-      {"why?.gif", "why%3F.gif", "why?.gif"},
-      {"a:b.gif", "a%3Ab.gif", "a:b.gif"},
-      {"a\\b.gif", "a%5Cb.gif", "a\\b.gif", "a/b.gif"},
-      {";^`{}[].gif", ";^`{}[].gif", ";^`{}[].gif"},
-      {"x|y.gif", "x%7Cy.gif", "x|y.gif"},
-      {"\" lead.gif\"", "%20lead.gif", " lead.gif"},
-      {"\"trail.gif \"", "trail.gif%20", "trail.gif "},
-      {"\xC3\xA5.gif", "%C3%A5.gif", "&#xE5;.gif"},
+  const std::vector<std::string> names = {
+      "my pic.gif",
+      "sub/a.gif",
+      "a\tb.gif",
+      "pic.gif\t",  // a trailing tab stays
+      "a\nb.gif",
+      "a,b.gif",
+      "a&b.gif",
+      "&amp;.gif",
+      "a\"b.gif",
+      "it's.gif",
+      "<b>.gif",
+      "#1.gif",
+      "100%.gif",
+      "why?.gif",
+      "a:b.gif",
+      "a\\b.gif",  // on Windows a separator
+      ";^`{}[].gif",
+      "x|y.gif",
+      " lead.gif",
+      "trail.gif ",
+      "\xC3\xA5.gif",
       // A byte that is no part of a UTF-8 character stands in the link text as it is.
-      {"\xE5.gif", "%E5.gif", "\xE5.gif"},
-      {"\xC9T\xC9.GIF", "%C9T%C9.GIF", "\xC9T\xC9.GIF"},
-      {"\xCF\xF0\xE8\xE2\xE5\xF2.gif", "%CF%F0%E8%E2%E5%F2.gif", "\xCF\xF0\xE8\xE2\xE5\xF2.gif"},
-      {"del\x7F.gif", "del%7F.gif", "del\x7F.gif"},
-      {"\xE6\x97\xA5\xE6\x9C\xAC.gif", "%E6%97%A5%E6%9C%AC.gif", "&#x65E5;&#x672C;.gif"},
-      {"\xF0\x9F\x98\x80.gif", "%F0%9F%98%80.gif", "&#x1F600;.gif"},
-      {"\x80\x81\x9F.gif", "%80%81%9F.gif", "\x80\x81\x9F.gif"},
-      {"\xC0\xAF\xED\xA0\x80.gif", "%C0%AF%ED%A0%80.gif", "\xC0\xAF\xED\xA0\x80.gif"},
-      {"caf\xC3\xA9 \xE5\xE4\xF6.gif", "caf%C3%A9 %E5%E4%F6.gif", "caf&#xE9; \xE5\xE4\xF6.gif"},
+      "\xE5.gif",
+      "\xC9T\xC9.GIF",
+      "\xCF\xF0\xE8\xE2\xE5\xF2.gif",
+      "del\x7F.gif",
+      "\xE6\x97\xA5\xE6\x9C\xAC.gif",
+      "\xF0\x9F\x98\x80.gif",
+      "\x80\x81\x9F.gif",
+      "\xC0\xAF\xED\xA0\x80.gif",
+      "caf\xC3\xA9 \xE5\xE4\xF6.gif",
       // A URL stays that URL; what only looks like one does not.
-      {"http://example.com/pics/a.gif", "http://example.com/pics/a.gif",
-       "http://example.com/pics/a.gif"},
-      {"HTTPS://example.com/a b.gif?x=1&y=%41#top",
-       "HTTPS://example.com/a%20b.gif?x=1&amp;y=%41#top",
-       "HTTPS://example.com/a b.gif?x=1&amp;y=%41#top"},
-      {"file:///srv/p/a.gif", "file:///srv/p/a.gif", "file:///srv/p/a.gif"},
-      {"http:/one-slash.gif", "http%3A/one-slash.gif", "http:/one-slash.gif"},
-      {"1http://x.gif", "1http%3A//x.gif", "1http://x.gif"},
-      {"ftp://h/a.gif", "ftp%3A//h/a.gif", "ftp://h/a.gif"},
-      {"javascript://%0Aalert(1)", "javascript%3A//%250Aalert(1)", "javascript://%0Aalert(1)"},
-      {"my%20pic.gif", "my%2520pic.gif", "my%20pic.gif"},
-      {"//evil.example/x.gif", "/.//evil.example/x.gif", "//evil.example/x.gif",
-       "//evil.example/x.gif"},
-      {"\" //evil.example/x.gif\"", "%20//evil.example/x.gif", " //evil.example/x.gif"},
-      {"sub//x.gif", "sub//x.gif", "sub//x.gif"},
+      "http://example.com/pics/a.gif",
+      "HTTPS://example.com/a b.gif?x=1&y=%41#top",
+      "file:///srv/p/a.gif",
+      "http:/one-slash.gif",
+      "1http://x.gif",
+      "ftp://h/a.gif",
+      "javascript://%0Aalert(1)",
+      "my%20pic.gif",
+      "//evil.example/x.gif",
+      " //evil.example/x.gif",
+      "sub//x.gif",
   };
   std::string list;
-  std::string entries;
-  for (const EncodingCase& c : cases) {
-    list += c.line + "\r\n";
-    const bool windows = GetParam().windows && !c.windows_attribute.empty();
-    entries += block(windows ? c.windows_attribute : c.attribute, c.text);
+  for (const std::string& name : names) {
+    const bool quoted =
+        name.find_first_of(",\n") != std::string::npos || name.front() == ' ' || name.back() == ' ';
+    list += (quoted ? "\"" + name + "\"" : name) + "\r\n";
   }
-  expect_written(run(list), entries);
+  expect_written(run(list), blocks(names));
 }
 
 // The lists that the usual tools write, in a folder that holds älg.gif, båt.gif and sjö.gif and
@@ -329,19 +276,17 @@ TEST_P(Run, ListsAsTheUsualToolsWriteThem) {
     std::filesystem::create_directory(dir_.path() / folder);
     dir_.write(std::string{folder} + "/a.gif", "GIF89a");
   }
-  const std::string utf8 = block("%C3%A4lg.gif", "&#xE4;lg.gif") +
-                           block("b%C3%A5t.gif", "b&#xE5;t.gif") +
-                           block("sj%C3%B6.gif", "sj&#xF6;.gif");
+  const std::vector<std::string> utf8 = {"\xC3\xA4lg.gif", "b\xC3\xA5t.gif", "sj\xC3\xB6.gif"};
   struct ToolCase {
     std::string how;
     std::string list;
-    std::string linux_entries;
-    std::string windows_entries;
+    std::vector<std::string> linux_names;  // the names as the tool reads them on each system
+    std::vector<std::string> windows_names;
   };
   const std::vector<ToolCase> cases = {
-      {"dir /b in a Command Prompt (code page 850)", "\x84lg.gif\r\nb\x86t.gif\r\nsj\x94.gif\r\n",
-       block("%84lg.gif", "\x84lg.gif") + block("b%86t.gif", "b\x86t.gif") +
-           block("sj%94.gif", "sj\x94.gif"),
+      {"dir /b in a Command Prompt (code page 850)",
+       "\x84lg.gif\r\nb\x86t.gif\r\nsj\x94.gif\r\n",
+       {"\x84lg.gif", "b\x86t.gif", "sj\x94.gif"},
        utf8},
       {"Windows PowerShell 5.1",
        "\xFF\xFE\xE4\0l\0g\0.\0g\0i\0f\0\r\0\n\0b\0\xE5\0t\0.\0g\0i\0f\0\r\0\n\0"
@@ -353,28 +298,26 @@ TEST_P(Run, ListsAsTheUsualToolsWriteThem) {
        utf8, utf8},
       {"Notepad, UTF-8 with BOM",
        "\xEF\xBB\xBF\xC3\xA4lg.gif\r\nb\xC3\xA5t.gif\r\nsj\xC3\xB6.gif\r\n", utf8, utf8},
-      {"Notepad, ANSI (windows-1252)", "\xE4lg.gif\r\nb\xE5t.gif\r\nsj\xF6.gif\r\n",
-       block("%E4lg.gif", "\xE4lg.gif") + block("b%E5t.gif", "b\xE5t.gif") +
-           block("sj%F6.gif", "sj\xF6.gif"),
+      {"Notepad, ANSI (windows-1252)",
+       "\xE4lg.gif\r\nb\xE5t.gif\r\nsj\xF6.gif\r\n",
+       {"\xE4lg.gif", "b\xE5t.gif", "sj\xF6.gif"},
        utf8},
       {"UTF-8", "\xC3\xA4lg.gif\r\nb\xC3\xA5t.gif\r\nsj\xC3\xB6.gif\r\n", utf8, utf8},
-      {"dir /s /b", "C:\\pics\\a.gif\r\nd:/my pics/b.gif\r\n",
-       block("C%3A%5Cpics%5Ca.gif", "C:\\pics\\a.gif") +
-           block("d%3A/my pics/b.gif", "d:/my pics/b.gif"),
-       block("/C:/pics/a.gif", "C:\\pics\\a.gif") + block("/d:/my pics/b.gif", "d:/my pics/b.gif")},
+      {"dir /s /b",
+       "C:\\pics\\a.gif\r\nd:/my pics/b.gif\r\n",
+       {"C:\\pics\\a.gif", "d:/my pics/b.gif"},
+       {"C:\\pics\\a.gif", "d:/my pics/b.gif"}},
       // Relative paths, typed or listed in a subfolder, in code page 850 and in UTF-8.
-      {"relative paths", "Bj\x94rn\\a.gif\r\nBj\xC3\xB6rn\\a.gif\r\nsub\\a.gif\r\n",
-       block("Bj%94rn%5Ca.gif", "Bj\x94rn\\a.gif") +
-           block("Bj%C3%B6rn%5Ca.gif", "Bj&#xF6;rn\\a.gif") + block("sub%5Ca.gif", "sub\\a.gif"),
-       block("Bj%C3%B6rn/a.gif", "Bj&#xF6;rn\\a.gif") +
-           block("Bj%C3%B6rn/a.gif", "Bj&#xF6;rn\\a.gif") + block("sub/a.gif", "sub\\a.gif")},
+      {"relative paths",
+       "Bj\x94rn\\a.gif\r\nBj\xC3\xB6rn\\a.gif\r\nsub\\a.gif\r\n",
+       {"Bj\x94rn\\a.gif", "Bj\xC3\xB6rn\\a.gif", "sub\\a.gif"},
+       {"Bj\xC3\xB6rn\\a.gif", "Bj\xC3\xB6rn\\a.gif", "sub\\a.gif"}},
       // A name in a code page that names no file stays as it was.
-      {"no such file", "\x84x.gif\r\n", block("%84x.gif", "\x84x.gif"),
-       block("%84x.gif", "\x84x.gif")},
+      {"no such file", "\x84x.gif\r\n", {"\x84x.gif"}, {"\x84x.gif"}},
   };
   for (const ToolCase& c : cases) {
     SCOPED_TRACE(c.how);
-    expect_written(run(c.list), windows ? c.windows_entries : c.linux_entries);
+    expect_written(run(c.list), blocks(windows ? c.windows_names : c.linux_names));
   }
 }
 
@@ -382,12 +325,8 @@ TEST_P(Run, ListsAsTheUsualToolsWriteThem) {
 // in the console's. The names come in the order of the folder.
 TEST_P(Run, ListOfDirInACommandPromptNamesEveryFile) {
   if (!GetParam().windows) GTEST_SKIP() << "a Windows tool's list, for the Windows build";
-  const std::vector<std::pair<std::string, std::string>> files = {
-      {"\xC3\xA4lg.gif", block("%C3%A4lg.gif", "&#xE4;lg.gif")},
-      {"b\xC3\xA5t.gif", block("b%C3%A5t.gif", "b&#xE5;t.gif")},
-      {"sj\xC3\xB6.gif", block("sj%C3%B6.gif", "sj&#xF6;.gif")},
-  };
-  for (const auto& [name, entry] : files) dir_.write(name, "GIF89a");
+  const std::vector<std::string> files = {"\xC3\xA4lg.gif", "b\xC3\xA5t.gif", "sj\xC3\xB6.gif"};
+  for (const std::string& name : files) dir_.write(name, "GIF89a");
   const RunResult dir = run_in(
       dir_.path(), {windows_build()->wine.string(), "cmd", "/c", "dir /b *.gif > giffar.txt"});
   ASSERT_EQ(dir.exit_status, 0) << dir.output;
@@ -400,13 +339,13 @@ TEST_P(Run, ListOfDirInACommandPromptNamesEveryFile) {
   for (std::size_t at = 0; at < list.size();) {
     const std::size_t end = list.find("\r\n", at);
     const std::string line = list.substr(at, end - at);
-    for (const auto& [name, entry] : files) {
+    for (const std::string& name : files) {
       const auto letter = std::find_if(line.begin(), line.end(), high);
       const std::string before{line.begin(), letter};
       const std::string after{letter + (letter != line.end()), line.end()};
       if (name.size() == before.size() + 2 + after.size() && name.starts_with(before) &&
           name.ends_with(after)) {
-        entries += entry;
+        entries += block(name);
       }
     }
     at = end + 2;
@@ -416,7 +355,7 @@ TEST_P(Run, ListOfDirInACommandPromptNamesEveryFile) {
 
 TEST_P(Run, ArgumentsAreIgnored) {
   const RunResult result = run("a.gif\r\n", {"--help", "-x", "other.txt"});
-  expect_written(result, plain("a.gif"));
+  expect_written(result, block("a.gif"));
 }
 
 // Output that nobody reads costs nothing: the whole page is written and the run ends normally.
@@ -427,7 +366,7 @@ TEST_P(Run, ClosedOutputStillWritesTheWholePage) {
   after_ = local_date();
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 0);
-  expect_page(plain("a.gif") + plain("b.gif"));
+  expect_page(block("a.gif") + block("b.gif"));
   EXPECT_EQ(dir_.read("giffar.txt"), "a.gif\r\nb.gif\r\n");
 }
 
@@ -461,7 +400,7 @@ TEST_P(Run, StandardOutputThatIsTheListOrThePageGetsNothing) {
   const std::vector<List> lists{
       {"good", "a.gif\r\nb.gif\r\nc.gif\r\n", 0, blocks({"a.gif", "b.gif", "c.gif"})},
       {"short", "a", 0, ""},
-      {"failing", "a.gif\r\n   ", 62, plain("a.gif")},  // nothing but spaces where a name starts
+      {"failing", "a.gif\r\n   ", 62, block("a.gif")},  // nothing but spaces where a name starts
   };
   struct Redirection {
     std::string shell;       // as a shell writes it
@@ -532,7 +471,7 @@ TEST_P(Run, ClosedStandardHandlesLeaveThePageIntact) {
     const RunResult result = run_argv(in_shell("exec \"$@\" " + closing));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.output, "");
-    expect_page(plain("a.gif"));
+    expect_page(block("a.gif"));
   }
 }
 
@@ -582,7 +521,7 @@ TEST_P(Run, PageThatIsTheListIsRefused) {
 TEST_P(Run, PageThatIsALinkToAFileNotMadeYetIsMadeThroughIt) {
   std::filesystem::create_directory(dir_.path() / "web");
   std::filesystem::create_symlink("web/page.htm", dir_.path() / "mygifs.htm");
-  expect_written(run("a.gif\r\n"), plain("a.gif"));
+  expect_written(run("a.gif\r\n"), block("a.gif"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "mygifs.htm"));
   EXPECT_EQ(dir_.read("web/page.htm"), dir_.read("mygifs.htm"));
 
@@ -613,7 +552,7 @@ TEST_P(RunOnLinux, DirectoryWithALongNameIsAPlaceLikeAnyOther) {
       "cd \"$top\" && rm -rf $level\n"
       "exit $status\n";
   const RunResult result = run_argv(in_shell(script));
-  expect_written(result, plain("a.gif"));
+  expect_written(result, block("a.gif"));
 }
 
 TEST_P(Run, MissingListLeavesNoPage) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_binary.h"
+#include "harness/run_binary.h"
 
 namespace pixpage::testing {
 namespace {

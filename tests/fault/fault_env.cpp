@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "support/run_binary.h"
+#include "harness/run_binary.h"
 
 namespace pixpage::testing {
 
@@ -60,7 +60,9 @@ int run_with_unread_output(const std::filesystem::path& dir) {
   ::close(fds[0]);  // before the start, so that no reader is left anywhere
   const pid_t pid = start_child({PIXPAGE_BINARY}, {.dir = dir, .output = fds[1]});
   ::close(fds[1]);
-  return wait_for_child(pid).exit_status;
+  const RunResult result = wait_for_child(pid);
+  fail_if_timed_out(result, {PIXPAGE_BINARY}, kRunLimit);
+  return result.exit_status;
 }
 
 }  // namespace pixpage::testing

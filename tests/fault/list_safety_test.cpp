@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "fault/fault_env.h"
-#include "support/run_binary.h"
+#include "harness/run_binary.h"
 
 namespace pixpage::testing {
 namespace {

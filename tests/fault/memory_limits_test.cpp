@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "fault/fault_env.h"
-#include "support/child_process.h"
-#include "support/played_terminal.h"
-#include "support/run_binary.h"
+#include "harness/child_process.h"
+#include "harness/played_terminal.h"
+#include "harness/run_binary.h"
 
 namespace pixpage::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "fault/in_process_run.h"
+#include "in_process/in_process_run.h"
 
 namespace pixpage::testing {
 namespace {

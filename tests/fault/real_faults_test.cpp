@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "fault/fault_env.h"
+#include "harness/run_binary.h"
 #include "support/plain_page.h"
-#include "support/run_binary.h"
 
 namespace pixpage::testing {
 namespace {

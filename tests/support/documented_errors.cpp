@@ -36,6 +36,18 @@ std::vector<const DocumentedError*> entries_for(FileCall call, int code) {
   return naming.empty() ? others : naming;
 }
 
+const std::vector<DocumentedText>& documented_texts() {
+  static const std::vector<DocumentedText> texts{
+      {5, "Illegal function call"},   {6, "Overflow"},        {7, "Out of memory"},
+      {14, "Out of string space"},    {25, "Device fault"},   {53, "File not found"},
+      {57, "Device I/O error"},       {61, "Disk full"},      {62, "Input past end of file"},
+      {63, "Bad record number"},      {67, "Too many files"}, {68, "Device unavailable"},
+      {70, "Permission denied"},      {71, "Disk not ready"}, {72, "Disk-media error"},
+      {75, "Path/File access error"}, {76, "Path not found"},
+  };
+  return texts;
+}
+
 std::uint16_t documented_number(FileCall call, int code) {
   const std::vector<const DocumentedError*> entries = entries_for(call, code);
   return entries.empty() ? 0 : entries.front()->number;

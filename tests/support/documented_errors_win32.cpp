@@ -27,7 +27,7 @@ const std::vector<DocumentedError>& documented_errors() {
       // 32 sharing violation, 33 lock violation | any open, read, write or close (a flush: 75)
       // | 70
       {70,
-       {kOpenList, kOpenPage, kCreatePage, kRead, kWrite, kClose},
+       {kOpenList, kOpenPage, kCreatePage, kEmptyPage, kRead, kWrite, kClose},
        {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}},
       // 3 path not found, 206 name too long | opening either file | 76
       {76, kOpens, {ERROR_PATH_NOT_FOUND, ERROR_FILENAME_EXCED_RANGE}},
@@ -66,7 +66,7 @@ const std::vector<DocumentedError>& documented_errors() {
       {63, {kSeek}, {}},
       // anything else | opening the list / any other call | 53 / 75
       {53, {kOpenList}, {}},
-      {75, {kOpenPage, kCreatePage, kRead, kWrite, kFlush, kClose}, {}},
+      {75, {kOpenPage, kCreatePage, kEmptyPage, kRead, kWrite, kFlush, kClose}, {}},
   };
   return errors;
 }
@@ -80,12 +80,12 @@ const std::vector<int>& unnamed_codes() {
 
 // A page that another program holds, or shares for reading only, is opened with the access
 // there is (docs/windows.md, Files).
-const DocumentedPageOpen& documented_page_open() {
-  static const DocumentedPageOpen page_open{
+const DocumentedRefusals& documented_refusals() {
+  static const DocumentedRefusals refusals{
       {ERROR_FILE_NOT_FOUND},
       {ERROR_FILE_EXISTS},
       {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}};
-  return page_open;
+  return refusals;
 }
 
 }  // namespace pixpage::testing

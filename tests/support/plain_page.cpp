@@ -185,22 +185,30 @@ std::string plain_entry_block(std::string_view name, const PathRules& rules,
   return block;
 }
 
-// For a year of four digits.
-std::string plain_footer_block(const platform::Date& date) {
-  if (date.year < 1000 || date.year > 9999) throw std::invalid_argument("not a four-digit year");
-  char stamp[11];
+// The year at least four digits long: its century, then its two digits within it. A year
+// before 0 has no century to write, and so no footer.
+PlainFooter plain_footer(const platform::Date& date) {
+  if (date.year < 0) throw std::invalid_argument("a year before 0");
+  char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d", date.month, date.day, date.year);
+  return {stamp, "https://pixpage.example.org/", " PIXPAGE v 1.0"};
+}
+
+std::string plain_footer_block(const platform::Date& date) {
+  const PlainFooter footer = plain_footer(date);
   std::string block = "<P><FONT SIZE=";
   block += '"';
   block += "-2";
   block += '"';
   block += ">";
-  block.append(stamp, 10);
+  block += footer.date_stamp;
   block += "<A HREF=";
   block += '"';
-  block += "https://pixpage.example.org/";
+  block += footer.home_page;
   block += '"';
-  block += "> PIXPAGE v 1.0</A>";
+  block += ">";
+  block += footer.link_text;
+  block += "</A>";
   return block;
 }
 

@@ -21,6 +21,14 @@ namespace pixpage::testing {
 // that code page's.
 std::string plain_entry_block(std::string_view name, const PathRules& rules = {},
                               const LeadBytes& lead_bytes = kNoLeadBytes);
+// The footer's parts: the date stamp, and the address and text of the link to the home page. The
+// address is written here apart from the program's own, so that a test holds the program to it.
+struct PlainFooter {
+  std::string date_stamp;
+  std::string home_page;
+  std::string link_text;
+};
+PlainFooter plain_footer(const platform::Date& date);
 std::string plain_footer_block(const platform::Date& date);
 
 // The entry blocks of `names` in order, the footer last.

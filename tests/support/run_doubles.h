@@ -1,8 +1,8 @@
-// The clock, the console, the keyboard, the process and the system settings a test run works
+// The clock, the console, the terminal, the process and the system settings a test run works
 // with, in the unit tests and in the in-process runs alike: a day that never changes, and records
-// of the message lines, colour changes, restores, key waits, the process readied and settings
-// switched and restored, in their order; and what a test's end of the process throws to come
-// back to the test where the program would have ended.
+// of the message lines, colour changes, holds, restores, key waits, the process readied and
+// settings switched and restored, in their order; and what a test's end of the process throws to
+// come back to the test where the program would have ended.
 #pragma once
 
 #include <optional>
@@ -12,9 +12,9 @@
 #include "function_ref.h"
 #include "generator/console/console.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/system_settings.h"
+#include "platform/terminal.h"
 
 namespace pixpage::testing {
 
@@ -32,10 +32,9 @@ class FixedClock final : public platform::Clock {
   bool prepares_ = true;
 };
 
-// Appends each line to `log` followed by "\n", each colour change as "[colour N]", the hold
-// before a report as "[hold]", the own colours shown then as "[own colours]", each restore of the
-// input as "[restore input]" and each restore of the console as "[restore]", into a string the
-// caller owns (and may have given room beforehand, so that recording allocates nothing).
+// Appends each line to `log` followed by "\n" and each colour change as "[colour N]", into a
+// string the caller owns (and may have given room beforehand, so that recording allocates
+// nothing).
 class RecordingConsole final : public Console {
  public:
   explicit RecordingConsole(std::string& log) : log_(log) {}
@@ -48,40 +47,58 @@ class RecordingConsole final : public Console {
     log_ += std::to_string(foreground);  // short enough to need no heap
     log_ += ']';
   }
-  void hold() override { log_ += "[hold]"; }
-  void show_own_colours() override { log_ += "[own colours]"; }
-  void restore_input() override { log_ += "[restore input]"; }
-  void restore() override { log_ += "[restore]"; }
 
  private:
   std::string& log_;
 };
 
-// Counts each key wait and appends it as "[key wait Nms]" to `log`, or calls `at_wait` then, to
-// look at the run as it waits; `can_wait` false stands for a background job. Recording
+// A terminal that appends each hold as "[hold]", each restore of its input as "[restore input]",
+// each key wait as "[key wait Nms]" (or calls `at_wait` then, to look at the run as it waits)
+// and each restore as "[restore]" to `log`; `can_wait` false stands for a background job. Its
+// screen is never asked: the runs that use it write their lines to a RecordingConsole. Recording
 // allocates nothing.
-class RecordingKeyboard final : public platform::Keyboard {
+class RecordingTerminal final : public platform::Terminal {
  public:
-  explicit RecordingKeyboard(std::string& log, bool can_wait = true)
-      : log_(&log), can_wait_(can_wait) {}
-  explicit RecordingKeyboard(FunctionRef<void()> at_wait) : at_wait_(at_wait) {}
+  explicit RecordingTerminal(std::string& log, bool can_wait = true)
+      : log_(log), can_wait_(can_wait) {}
+  RecordingTerminal(std::string& log, FunctionRef<void()> at_wait) : log_(log), at_wait_(at_wait) {}
+
+  platform::ScreenStart start() override { return {}; }
+  std::optional<platform::ScreenStart> recheck() override { return std::nullopt; }
+  platform::ScreenSink& sink() override { return no_screen_; }
+  void hold() override { log_ += "[hold]"; }
+  bool can_wait() const override { return can_wait_; }
   void wait_for_key(std::chrono::milliseconds pause) override {
     ++waits_;
-    if (log_ != nullptr) {
-      *log_ += "[key wait ";
-      *log_ += std::to_string(pause.count());  // short enough to need no heap
-      *log_ += "ms]";
+    if (at_wait_) {
+      (*at_wait_)();
+      return;
     }
-    if (at_wait_) (*at_wait_)();
+    log_ += "[key wait ";
+    log_ += std::to_string(pause.count());  // short enough to need no heap
+    log_ += "ms]";
   }
-  bool can_wait() const override { return can_wait_; }
+  void restore_input() override { log_ += "[restore input]"; }
+  void restore() override { log_ += "[restore]"; }
   int waits() const { return waits_; }
 
  private:
-  std::string* log_ = nullptr;
+  class NoScreen final : public platform::ScreenSink {
+   public:
+    void place_cursor(int, int) override {}
+    void set_colour(platform::TextColour) override {}
+    void put_bytes(std::string_view) override {}
+    void scroll_up(int) override {}
+    void put_line(std::string_view) override {}
+    void reset_colour() override {}
+    void flush() override {}
+  };
+
+  std::string& log_;
   std::optional<FunctionRef<void()>> at_wait_;
   bool can_wait_ = true;
   int waits_ = 0;
+  NoScreen no_screen_;
 };
 
 // Counts the switches of the system settings for the run and their restores, and appends them

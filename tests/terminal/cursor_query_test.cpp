@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/played_terminal.h"
-#include "support/run_binary.h"
-#include "support/wait_until.h"
+#include "harness/child_process.h"
+#include "harness/played_terminal.h"
+#include "harness/run_binary.h"
+#include "harness/wait_until.h"
 
 namespace pixpage::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/played_terminal.h"
-#include "support/run_binary.h"
+#include "harness/played_terminal.h"
+#include "harness/run_binary.h"
 
 namespace pixpage::testing {
 namespace {

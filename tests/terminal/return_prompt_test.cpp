@@ -9,18 +9,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/played_terminal.h"
-#include "support/run_binary.h"
-#include "support/tmux_pane.h"
-#include "support/wait_until.h"
+#include "harness/child_process.h"
+#include "harness/played_terminal.h"
+#include "harness/run_binary.h"
+#include "harness/tmux_pane.h"
+#include "harness/wait_until.h"
 
 namespace pixpage::testing {
 namespace {
@@ -110,6 +112,24 @@ TEST_F(ReturnPrompt, KeysTypedBeforeThePromptDoNotEndTheWait) {
   EXPECT_FALSE(pane.shows("status=53"));
   pane.send("x");
   ASSERT_TRUE(wait_until([&] { return pane.shows("status=53"); }));
+  expect_terminal_as_before();
+}
+
+// A terminal whose open file an earlier program left non-blocking (the file is shared by every
+// program on the terminal): the prompt waits for its key all the same.
+TEST_F(ReturnPrompt, ATerminalLeftNonBlockingWaitsForTheKey) {
+  if (!find_program("perl")) GTEST_SKIP() << "perl is not installed";
+  const TmuxPane pane = start_pane(command(
+      "perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or exit 1' "
+      "&& "));
+  ASSERT_TRUE(wait_until([&] { return pane.shows(kPromptLine); }));
+  // Well past the prompt's pause.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(pane.shows("status=53")) << "the prompt ended without a key";
+  pane.send("x");
+  ASSERT_TRUE(wait_until([&] { return pane.shows("status=53"); })) << pane.rows_in_use().back();
+  EXPECT_EQ(pane.rows_in_use(),
+            (std::vector<std::string>{"", kReportLine, "", kPromptLine, "status=53"}));
   expect_terminal_as_before();
 }
 

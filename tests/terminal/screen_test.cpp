@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/run_binary.h"
-#include "support/tmux_pane.h"
+#include "harness/run_binary.h"
+#include "harness/tmux_pane.h"
 
 namespace pixpage::testing {
 namespace {

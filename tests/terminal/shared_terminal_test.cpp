@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "support/played_terminal.h"
-#include "support/run_binary.h"
-#include "support/tmux_pane.h"
-#include "support/wait_until.h"
+#include "harness/played_terminal.h"
+#include "harness/run_binary.h"
+#include "harness/tmux_pane.h"
+#include "harness/wait_until.h"
 
 namespace pixpage::testing {
 namespace {
@@ -189,9 +189,42 @@ TEST(SharedTerminal, EightRunsFromAnInteractiveShellInTmux) {
   }
 }
 
-// Whether `pid` is blocked in flock, as a run that waits for the terminal is.
-bool waits_in_flock(pid_t pid) {
-  return blocked_call(pid).number == std::to_string(SYS_flock);
+// A run in a session of its own (`setsid`) beside a run of the terminal's own session: the
+// terminal controls nothing of the first, whose line is a plain one, but it is the same terminal,
+// and the line is written while that run holds it. Both lines stand, each on a row of its own.
+TEST(SharedTerminal, ARunInASessionOfItsOwnWritesItsLineWhileItHoldsTheTerminal) {
+  if (!find_program("setsid")) GTEST_SKIP() << "setsid (util-linux) is not installed";
+  TempDir dir;
+  for (const char* folder : {"plain", "own"}) {
+    std::filesystem::create_directory(dir.path() / folder);
+  }
+  const std::string list = picture_list(200);
+  dir.write("plain/giffar.txt", picture_list(300000));
+  dir.write("own/giffar.txt", list);
+  // The plain run holds the terminal from its question on, while it writes its long page.
+  dir.write("script.sh", "P='" PIXPAGE_BINARY
+                         "'\nprintf '\\033[8;1H'\n(cd plain && exec \"$P\") &\n"
+                         "while [ ! -s plain/mygifs.htm ]; do sleep 0.01; done\n"
+                         "(cd own && setsid \"$P\") &\nwait; touch done\n");
+  PlayedTerminal terminal(25, 80, std::chrono::milliseconds(0));
+  terminal.start({"/bin/sh", "script.sh"}, dir.path());
+  ASSERT_TRUE(terminal.play_until([&] { return dir.exists("done"); }));
+  terminal.play_to_end();
+  EXPECT_EQ(dir.read("own/mygifs.htm"), page_alone(list));
+  int lines = 0;
+  for (const std::string& row : terminal.model().screen()) {
+    const std::size_t at = row.find(kClosing);
+    if (at == std::string::npos) continue;
+    ++lines;
+    EXPECT_EQ(row.find(kClosing, at + 1), std::string::npos) << row;
+  }
+  EXPECT_EQ(lines, 2) << ::testing::PrintToString(terminal.model().screen());
+}
+
+// Whether `pid` sleeps between two looks at the terminal's lock, as a run that waits for the
+// terminal does.
+bool waits_for_the_terminal(pid_t pid) {
+  return blocked_call(pid).number == std::to_string(SYS_clock_nanosleep);
 }
 
 // The terminal held by another process, as a run holds it while it asks and writes its line: a
@@ -213,7 +246,7 @@ TEST(SharedTerminal, ARunThatFindsTheTerminalHeldWritesItsPageAndWaits) {
   ASSERT_TRUE(terminal.play_until([&] {
     return dir.exists("mygifs.htm") &&
            dir.read("mygifs.htm").find("PIXPAGE v 1.0</A>") != std::string::npos &&
-           waits_in_flock(terminal.pid());
+           waits_for_the_terminal(terminal.pid());
   })) << "the page was not written while the terminal was held";
   EXPECT_EQ(terminal.output(), "") << "asked or wrote while another held the terminal";
   // The other program's line moves the cursor meanwhile.
@@ -259,7 +292,7 @@ TEST(SharedTerminal, AStopGivesTheTerminalUpAndTheRunAsksAnewAfterIt) {
   dir.write("go", "");
   ASSERT_TRUE(terminal.play_until([&] {
     return dir.read("mygifs.htm").find("PIXPAGE v 1.0</A>") != std::string::npos &&
-           waits_in_flock(*tool);
+           waits_for_the_terminal(*tool);
   })) << "the continued run did not wait for the terminal";
   terminal.settle();
   const std::pair<int, int> cursor = terminal.model().cursor();

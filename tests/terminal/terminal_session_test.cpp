@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/played_terminal.h"
-#include "support/run_binary.h"
-#include "support/wait_until.h"
+#include "harness/child_process.h"
+#include "harness/played_terminal.h"
+#include "harness/run_binary.h"
+#include "harness/wait_until.h"
 
 namespace pixpage::testing {
 namespace {
@@ -52,24 +52,37 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 const std::string kTimed =
     "t0=$(date +%s%3N); (cd late && \"$P\"); echo $(( $(date +%s%3N) - t0 )) > ms\n";
 
+// The waiting run, timed, in the background as W while `meanwhile` runs beside it.
+std::string timed_beside(const std::string& meanwhile) {
+  return "t0=$(date +%s%3N); (cd late && exec \"$P\") & W=$!\n(" + meanwhile +
+         ") &\nwait $W; echo $(( $(date +%s%3N) - t0 )) > ms\n";
+}
+
 // A holder that never lets the terminal go: the run that waits for it gives up once no new
-// holder has come for the patience, writes its page and shows its line, and asks nothing.
+// holder has come for the patience, writes its page and shows its line, and asks nothing. The
+// patience counts the time the run was running: a throttle that stops it every few hundred
+// milliseconds, or a SIGCONT that comes without a stop, does not start it anew.
 TEST(TerminalSession, AWaitForAHolderThatNeverLetsGoEnds) {
   if (!find_program("flock")) GTEST_SKIP() << "flock (util-linux) is not installed";
   struct Case {
     const char* name;
     std::string script;  // P is the tool; late/ is the waiting run's folder, first/ another's
   };
+  const std::string held_for_30s = "T=$(tty); flock \"$T\" sleep 30 & sleep 0.2\n";
   const std::vector<Case> cases = {
       {"a parent that holds the lock",
        "t0=$(date +%s%3N); (cd late && flock \"$(tty)\" \"$P\"); echo $(( $(date +%s%3N) - t0 )) > "
        "ms\n"},
-      {"another program holds it for 30 s",
-       "T=$(tty); flock \"$T\" sleep 30 & sleep 0.2\n" + kTimed},
+      {"another program holds it for 30 s", held_for_30s + kTimed},
       {"a run stopped by SIGSTOP while it holds the terminal",
        "(cd first && exec \"$P\") & A=$!\n"
        "while [ ! -s first/mygifs.htm ]; do sleep 0.01; done; kill -STOP $A\n" +
            kTimed + "kill -CONT $A; wait $A\n"},
+      {"the waiter throttled: stopped for 50 ms in every 250 ms",
+       held_for_30s + timed_beside("while kill -STOP $W 2>/dev/null; do sleep 0.05; "
+                                   "kill -CONT $W 2>/dev/null; sleep 0.2; done")},
+      {"the waiter continued once a second, never stopped",
+       held_for_30s + timed_beside("while kill -CONT $W 2>/dev/null; do sleep 1; done")},
   };
   const std::string list = picture_list(200);
   const std::string page = page_alone(list);
@@ -85,8 +98,11 @@ TEST(TerminalSession, AWaitForAHolderThatNeverLetsGoEnds) {
     dir.write("script.sh", "P='" PIXPAGE_BINARY "'\n" + c.script + "touch done\n");
     PlayedTerminal terminal(25, 80, milliseconds(10));
     terminal.start({"/bin/sh", "script.sh"}, dir.path());
-    ASSERT_TRUE(terminal.play_until([&] { return dir.exists("done"); }, std::chrono::seconds(20)))
-        << "the wait did not end";
+    // Each case tells its own outcome.
+    if (!terminal.play_until([&] { return dir.exists("done"); }, std::chrono::seconds(20))) {
+      ADD_FAILURE() << "the wait did not end";
+      continue;
+    }
     terminal.play_to_end();
     const milliseconds took{std::stoll(dir.read("ms"))};
     EXPECT_GE(took, kPatience - milliseconds(500)) << "it did not wait";

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/run_binary.h"
-#include "support/tmux_pane.h"
-#include "support/wait_until.h"
-#include "support/windows_build.h"
+#include "harness/child_process.h"
+#include "harness/run_binary.h"
+#include "harness/tmux_pane.h"
+#include "harness/wait_until.h"
+#include "harness/windows_build.h"
 
 namespace pixpage::testing {
 namespace {
@@ -166,6 +166,24 @@ TEST_P(WindowsConsole, MessageLinesAsCellsOfTheWindow) {
     // No control sequence reached the console as text, and the break checking is back.
     EXPECT_EQ(dirs[i]->read("mode.after"), dirs[i]->read("mode.before"));
   }
+}
+
+// A console coloured before the run, as a PowerShell console is white on blue: the message is
+// yellow as always, and what is written after the run (by stage_console, as console text) has
+// the console's own colours again.
+TEST_P(WindowsConsole, AConsoleColouredBeforeTheRunHasItsColoursBackAfterIt) {
+  TempDir dir;
+  dir.write("giffar.txt", kOneName);
+  const TmuxPane pane(tmux_, dir.path(), 80, 25, script("--cursor 3,1 --colour 1F --after AFTER"));
+  ASSERT_TRUE(pane.wait_for("done")) << ::testing::PrintToString(pane.screen());
+  EXPECT_EQ(dir.read("status"), "0\n");
+  EXPECT_EQ(pane.rows_in_use(), (std::vector<std::string>{"", "", kClosing, "AFTER"}));
+  const std::vector<std::string> coloured = pane.screen(true);
+  EXPECT_TRUE(shows_yellow(coloured, 3, kClosing));
+  // Attribute 1F as the pane shows it: bright white on blue.
+  const std::string before_after = coloured[3].substr(0, coloured[3].find("AFTER"));
+  EXPECT_NE(before_after.find("\x1b[97m"), std::string::npos) << before_after;
+  EXPECT_NE(before_after.find("\x1b[44m"), std::string::npos) << before_after;
 }
 
 // The return prompt: any key ends the wait, and the run ends with the failure's status.

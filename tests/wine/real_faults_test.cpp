@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "fault/fault_env.h"
-#include "support/child_process.h"
+#include "harness/child_process.h"
+#include "harness/run_binary.h"
+#include "harness/wait_until.h"
+#include "harness/windows_build.h"
 #include "support/plain_page.h"
-#include "support/run_binary.h"
-#include "support/wait_until.h"
-#include "support/windows_build.h"
 
 namespace pixpage::testing {
 namespace {
@@ -60,7 +60,7 @@ TEST_P(WindowsRealFaults, FileHeldWithoutSharingIsPermissionDenied) {
     ASSERT_TRUE(dir.exists("held")) << "hold_file could not open " << c.held;
     const RunResult result = run_tool(dir);
     dir.write("release", "");
-    wait_for_child(holder);
+    fail_if_timed_out(wait_for_child(holder), hold, kRunLimit);
     EXPECT_EQ(result.output, report("Permission denied", c.step));
     EXPECT_EQ(result.exit_status, 70);
     EXPECT_EQ(page_or_none(dir), c.page);

@@ -24,38 +24,27 @@ void ScreenConsole::take_screen(const platform::ScreenStart& screen) {
     return;
   }
   model_.emplace(geometry_of(screen.size),
-                 CursorPosition{screen.cursor->row, screen.cursor->column}, colour_);
+                 CursorPosition{screen.cursor->row, screen.cursor->column});
 }
 
 void ScreenConsole::write_line(std::string_view text) {
   hold_screen();
   if (model_) {
-    model_->write_line(text, sink_);
+    model_->write_line(text, colour_, sink_);
   } else {
-    sink_.set_colour(colour_.foreground, colour_.background);
+    sink_.set_colour(colour_);
     sink_.put_line(text);
   }
-  // The colour, the text and the terminal's own colours in one write: nothing another program
-  // writes in between takes the line's colour, and none stays set while the run goes on.
-  show_own_colours();
+  // The sink knows whether the terminal shows other colours than its own.
+  sink_.reset_colour();
+  sink_.flush();
 }
 
 // Nothing goes out yet: the colour is sent with the next line.
 void ScreenConsole::set_colour(int foreground) {
   hold_screen();
   colour_.foreground = foreground;
-  if (model_) model_->set_colour(foreground, sink_);
-}
-
-void ScreenConsole::restore() {
-  show_own_colours();
-  terminal_.restore();
-}
-
-// The sink knows whether the terminal shows other colours than its own.
-void ScreenConsole::show_own_colours() {
-  sink_.reset_colour();
-  sink_.flush();
+  if (model_) model_->use(sink_);
 }
 
 }  // namespace pixpage

@@ -1,8 +1,7 @@
 // Message lines on the terminal screen: the screen model drives the terminal's screen sink,
-// one flush per message line, which ends in the terminal's own colours, and the terminal is
-// restored at the end.
+// one flush per message line, which ends in the terminal's own colours.
 // Each line and colour change is made while the run holds the terminal, on the screen as the
-// terminal tells it then.
+// terminal tells it then. The end of the run restores the terminal itself.
 #pragma once
 
 #include <optional>
@@ -24,7 +23,6 @@ class ScreenConsole final : public Console {
  public:
   // Nothing is asked of the terminal and nothing written before start().
   explicit ScreenConsole(platform::Terminal& terminal) : terminal_(terminal) {}
-  ~ScreenConsole() override { restore(); }
   ScreenConsole(const ScreenConsole&) = delete;
   ScreenConsole& operator=(const ScreenConsole&) = delete;
 
@@ -33,20 +31,11 @@ class ScreenConsole final : public Console {
   // colour change does it when nobody did.
   void start() override;
 
+  // The line, in the text colour, and the terminal's own colours again, in one write: nothing
+  // another program writes in between takes the line's colour, and none stays set while the run
+  // goes on. The scroll region is never left set.
   void write_line(std::string_view text) override;
   void set_colour(int foreground) override;
-
-  void hold() override { terminal_.hold(); }
-  void show_own_colours() override;
-
-  // The terminal's input is restored, but the colours stay for what is still written.
-  void restore_input() override { terminal_.restore_input(); }
-
-  // Restores the terminal with its own colours when this console changed them, and lets other
-  // runs have it. The scroll region is never left set, and the cursor stays where the
-  // last line end put it. Safe to call more than once; a later message line sets its colour
-  // again.
-  void restore() override;
 
  private:
   // Holds the terminal and takes the screen as it is now, when it is no longer what the model
@@ -59,7 +48,8 @@ class ScreenConsole final : public Console {
   platform::ScreenSink& sink_ = terminal_.sink();
   bool started_ = false;
   std::optional<ScreenModel> model_;  // when the cursor is known
-  TextColour colour_{};               // of the text, with or without a model
+  // The colour text is wanted in, with or without a model: its one owner.
+  TextColour colour_ = platform::kNormalColour;
 };
 
 }  // namespace pixpage

@@ -25,7 +25,6 @@ class FakeTerminal final : public platform::Terminal {
   // What recheck() tells, once: the screen as it is by the time of the output.
   std::optional<platform::ScreenStart> changed;
   int holds = 0;
-  int input_restores = 0;
   int restores = 0;
 
   platform::ScreenStart start() override {
@@ -40,19 +39,27 @@ class FakeTerminal final : public platform::Terminal {
     return std::exchange(changed, std::nullopt);
   }
   platform::ScreenSink& sink() override { return screen_; }
-  void restore_input() override { ++input_restores; }
+  bool can_wait() const override { return true; }
+  void wait_for_key(std::chrono::milliseconds) override {}
+  void restore_input() override {}
   void restore() override { ++restores; }
 };
 
 const std::string kClosing(kClosingMessage);
 const std::string kEmpty(kEmptyListMessage);
 
-// The closing path of the run, then the end of the run.
+// The closing path of the run.
 void closing_run(ScreenConsole& console) {
   console.set_colour(kYellow);
   console.write_line(kClosingMessage);
   console.set_colour(kLightGrey);
-  console.restore();
+}
+
+// What the terminal's restore at the end of the run sends of the screen: the terminal's own
+// colours, where anything else still shows.
+void restore_colours(platform::Terminal& terminal) {
+  terminal.sink().reset_colour();
+  terminal.sink().flush();
 }
 
 // The line is one write: its colour, its text and the terminal's own colours again, so that
@@ -66,7 +73,7 @@ TEST(ScreenConsole, TheLineIsOneWriteThatEndsInTheTerminalsOwnColours) {
     EXPECT_EQ(terminal.starts, 1);
     EXPECT_TRUE(terminal.writes.empty()) << "the start writes nothing";
     closing_run(console);
-    EXPECT_EQ(terminal.restores, 1) << "the end of the run restores the terminal";
+    EXPECT_EQ(terminal.restores, 0) << "the end of the run restores the terminal, not the console";
   }
   EXPECT_EQ(terminal.starts, 1) << "the terminal is asked once";
   EXPECT_EQ(terminal.holds, 3) << "held for each step";
@@ -75,20 +82,14 @@ TEST(ScreenConsole, TheLineIsOneWriteThatEndsInTheTerminalsOwnColours) {
                                                        "\x1b[11;1H\x1b[0m"}));
 }
 
-// Before the return prompt the terminal's input is restored; the line left no colour set, so
-// neither that nor the end of the run writes anything.
-TEST(ScreenConsole, RestoringTheInputAndTheEndWriteNothingAfterTheLine) {
+// The line left no colour set, so the end of the run writes nothing to the screen.
+TEST(ScreenConsole, TheEndWritesNothingAfterTheLine) {
   FakeTerminal terminal;
   ScreenConsole console(terminal);
   console.set_colour(kYellow);
   console.write_line(kClosingMessage);
   const std::size_t writes = terminal.writes.size();
-  console.restore_input();
-  EXPECT_EQ(terminal.input_restores, 1);
-  EXPECT_EQ(terminal.restores, 0) << "the terminal stays held for the prompt";
-  EXPECT_EQ(terminal.writes.size(), writes) << "restoring the input wrote to the screen";
-  console.restore();
-  EXPECT_EQ(terminal.restores, 1);
+  restore_colours(terminal);
   EXPECT_EQ(terminal.writes.size(), writes) << "the end of the run wrote to the screen";
 }
 
@@ -128,6 +129,7 @@ TEST(ScreenConsole, PlainLinesWhenTheTerminalCannotBeAddressed) {
     {
       ScreenConsole console(closing);
       closing_run(console);
+      restore_colours(closing);
     }
     EXPECT_EQ(closing.writes, c.closing_writes);
     EXPECT_EQ(closing.starts, 1);
@@ -187,7 +189,10 @@ TEST(ScreenConsole, TheScreenAsItIsWhenTheMessageIsWritten) {
 
 TEST(ScreenConsole, RestoresOnlyWhatItChanged) {
   FakeTerminal unused;
-  { ScreenConsole console(unused); }
+  {
+    ScreenConsole console(unused);
+    restore_colours(unused);
+  }
   EXPECT_TRUE(unused.writes.empty());
   EXPECT_EQ(unused.starts, 0);
 
@@ -196,14 +201,13 @@ TEST(ScreenConsole, RestoresOnlyWhatItChanged) {
     ScreenConsole console(twice);
     console.set_colour(kYellow);
     console.write_line("a");
-    console.restore();
-    console.restore();
+    restore_colours(twice);
+    restore_colours(twice);
     // After a reset the next line sets its colour again.
     console.write_line("b");
   }
   EXPECT_EQ(twice.writes, (std::vector<std::string>{"\x1b[0;93;40m\x1b[10;26Ha\x1b[11;1H\x1b[0m",
                                                     "\x1b[0;93;40mb\x1b[12;1H\x1b[0m"}));
-  EXPECT_EQ(twice.restores, 3) << "each restore of the console restores the terminal";
 }
 
 TEST(ScreenConsole, GeometryDefaults) {

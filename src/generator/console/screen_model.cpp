@@ -4,8 +4,8 @@
 
 namespace pixpage {
 
-ScreenModel::ScreenModel(ScreenGeometry geometry, CursorPosition cursor, TextColour colour)
-    : geometry_{std::max(geometry.width, 1), std::max(geometry.height, 1)}, colour_(colour) {
+ScreenModel::ScreenModel(ScreenGeometry geometry, CursorPosition cursor)
+    : geometry_{std::max(geometry.width, 1), std::max(geometry.height, 1)} {
   const CursorPosition clamped{std::clamp(cursor.row, 1, geometry_.height),
                                std::clamp(cursor.column, 1, geometry_.width + 1)};
   cursor_ = clamped;
@@ -15,17 +15,19 @@ ScreenModel::ScreenModel(ScreenGeometry geometry, CursorPosition cursor, TextCol
   }
 }
 
-void ScreenModel::write_line(std::string_view text, platform::ScreenSink& sink) {
-  first_use(sink);
+void ScreenModel::write_line(std::string_view text, TextColour colour, platform::ScreenSink& sink) {
+  use(sink);
   // The last row is never written, so a screen without a text area shows nothing.
   if (text_bottom() < 1) return;
   const auto columns_left = static_cast<std::size_t>(geometry_.width - cursor_.column + 1);
   if (text.size() > columns_left && cursor_.column != 1) end_line(sink);
-  // Once for the line: the sink keeps it for the text across the scrolls it paints otherwise.
-  sink.set_colour(colour_.foreground, colour_.background);
+  // Once for the line, and again after a scroll within it, which paints in the console's own
+  // colours: whether the terminal needs it again is the sink's to know.
+  sink.set_colour(colour);
   while (!text.empty()) {
-    if (cursor_.column > geometry_.width) end_line(sink);
+    const bool scrolled = cursor_.column > geometry_.width && end_line(sink);
     show_cursor(sink);
+    if (scrolled) sink.set_colour(colour);
     const std::string_view run =
         text.substr(0, static_cast<std::size_t>(geometry_.width - cursor_.column + 1));
     sink.put_bytes(run);
@@ -39,24 +41,20 @@ void ScreenModel::write_line(std::string_view text, platform::ScreenSink& sink) 
   show_cursor(sink);
 }
 
-void ScreenModel::set_colour(int foreground, platform::ScreenSink& sink) {
-  colour_.foreground = foreground;
-  first_use(sink);
-}
-
-void ScreenModel::first_use(platform::ScreenSink& sink) {
+void ScreenModel::use(platform::ScreenSink& sink) {
   if (used_) return;
   used_ = true;
   if (scroll_on_first_use_) scroll(sink);
 }
 
-void ScreenModel::end_line(platform::ScreenSink& sink) {
+bool ScreenModel::end_line(platform::ScreenSink& sink) {
   cursor_.column = 1;
   if (cursor_.row < text_bottom()) {
     ++cursor_.row;
-    return;
+    return false;
   }
   scroll(sink);
+  return true;
 }
 
 void ScreenModel::scroll(platform::ScreenSink& sink) {

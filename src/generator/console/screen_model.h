@@ -1,6 +1,7 @@
-// The screen as the message lines see it: geometry, text area, cursor and text colour, with no
-// I/O. Each operation drives a screen sink so that the real screen matches the model; which
-// colour the screen shows is the sink's to know, as it is closest to the screen.
+// The screen as the message lines see it: geometry, text area and cursor, with no I/O. Each
+// operation drives a screen sink so that the real screen matches the model. The colour a line
+// is written in is the console's; which colour the screen shows is the sink's to know, as it is
+// closest to the screen.
 #pragma once
 
 #include <optional>
@@ -22,44 +23,37 @@ struct CursorPosition {
   bool operator==(const CursorPosition&) const = default;
 };
 
-// Numbers of the 16-colour CGA text-mode palette.
-struct TextColour {
-  int foreground = 7;
-  int background = 0;
-  bool operator==(const TextColour&) const = default;
-};
+using platform::TextColour;
 
 class ScreenModel {
  public:
   // `cursor` is where the terminal reported it at the start of the run; a cursor on the last
   // row is taken to the row above, and the text area then scrolls once when the screen is
   // first used. The first byte is always placed: keys typed while the run worked may have
-  // been echoed at the terminal's cursor and moved it. Text is shown in `colour`.
-  ScreenModel(ScreenGeometry geometry, CursorPosition cursor, TextColour colour = {});
+  // been echoed at the terminal's cursor and moved it.
+  ScreenModel(ScreenGeometry geometry, CursorPosition cursor);
 
-  // Shows `text` at the cursor in the text colour and ends the line. The sink's cursor is left
-  // where the line end put the model's.
-  void write_line(std::string_view text, platform::ScreenSink& sink);
-  // Changes the foreground for the text written next; the background and the text already
-  // shown stay. The sink gets the colour with that text.
-  void set_colour(int foreground, platform::ScreenSink& sink);
+  // Shows `text` at the cursor in `colour` and ends the line. The sink's cursor is left where
+  // the line end put the model's.
+  void write_line(std::string_view text, TextColour colour, platform::ScreenSink& sink);
+  // A use of the screen without a line, as a colour change is: the scroll owed from the start
+  // comes now. The text already shown stays as it is.
+  void use(platform::ScreenSink& sink);
 
   const ScreenGeometry& geometry() const { return geometry_; }
   CursorPosition cursor() const { return cursor_; }
-  TextColour colour() const { return colour_; }
   // The bottom row of the text area: every row but the last. 0 on a one-row screen, which then
   // has no room for a message line.
   int text_bottom() const { return geometry_.height - 1; }
 
  private:
-  void first_use(platform::ScreenSink& sink);
-  void end_line(platform::ScreenSink& sink);
+  // True when the line end scrolled the text area.
+  bool end_line(platform::ScreenSink& sink);
   void scroll(platform::ScreenSink& sink);
   void show_cursor(platform::ScreenSink& sink);
 
   ScreenGeometry geometry_;
   CursorPosition cursor_;
-  TextColour colour_;
   bool used_ = false;
   bool scroll_on_first_use_ = false;
   // Where the sink's cursor stands now, as far as the model drove it; unknown until placed.

@@ -55,15 +55,15 @@ class SimulatedScreen final : public platform::ScreenSink {
     cursor_ = CursorPosition{row, column};
   }
 
-  void set_colour(int foreground, int background) override {
-    log_.push_back(colour_op(foreground, background));
-    colour_ = TextColour{foreground, background};
+  void set_colour(TextColour colour) override {
+    log_.push_back(colour_op(colour.foreground, colour.background));
+    colour_ = colour;
   }
 
   void put_bytes(std::string_view bytes) override {
     log_.push_back(bytes_op(bytes));
     ASSERT_TRUE(cursor_.has_value()) << "bytes put at an unknown cursor";
-    ASSERT_TRUE(colour_.has_value()) << "bytes put before any colour was set";
+    ASSERT_TRUE(colour_.has_value()) << "bytes put before a colour was set since the last scroll";
     ASSERT_LT(cursor_->row, g_.height) << "the last row was written";
     ASSERT_FALSE(bytes.empty());
     ASSERT_LE(cursor_->column + static_cast<int>(bytes.size()) - 1, g_.width)
@@ -82,6 +82,7 @@ class SimulatedScreen final : public platform::ScreenSink {
     cells_[static_cast<std::size_t>(bottom_row - 1)].assign(static_cast<std::size_t>(g_.width),
                                                             Cell{' ', kOwnColours});
     cursor_.reset();
+    colour_.reset();
   }
 
   // The model places every byte itself and leaves the rest to the console.
@@ -107,6 +108,8 @@ class SimulatedScreen final : public platform::ScreenSink {
 };
 
 using Log = std::vector<std::string>;
+constexpr TextColour kNormal{7, 0};
+constexpr TextColour kYellowText{14, 0};
 constexpr auto cursor = SimulatedScreen::cursor_op;
 constexpr auto colour = SimulatedScreen::colour_op;
 constexpr auto bytes = SimulatedScreen::bytes_op;
@@ -211,7 +214,7 @@ TEST(ScreenModel, PlacesTheMessageLine) {
     const std::string marker = "MARKER";
     screen.write(c.geometry.height, 1, marker);
     ScreenModel model(c.geometry, c.start);
-    model.write_line(c.message, screen);
+    model.write_line(c.message, kNormal, screen);
     std::vector<std::string> expected(static_cast<std::size_t>(c.geometry.height),
                                       std::string(static_cast<std::size_t>(c.geometry.width), ' '));
     for (const Shown& s : c.shown) {
@@ -239,9 +242,9 @@ TEST(ScreenModel, ScreensWithoutRoomNeverTouchTheLastRow) {
     ScreenModel model(c.geometry, c.start);
     SimulatedScreen screen(model.geometry());
     screen.write(model.geometry().height, 1, "M");
-    model.set_colour(14, screen);
-    model.write_line(kClosing, screen);
-    model.write_line(kEmpty, screen);
+    model.use(screen);
+    model.write_line(kClosing, kYellowText, screen);
+    model.write_line(kEmpty, kNormal, screen);
     EXPECT_EQ(screen.row_text(model.geometry().height)[0], 'M');
     EXPECT_GE(model.cursor().row, 1);
     EXPECT_LE(model.cursor().row, std::max(model.text_bottom(), 1));
@@ -251,28 +254,29 @@ TEST(ScreenModel, ScreensWithoutRoomNeverTouchTheLastRow) {
 TEST(ScreenModel, OneLineOnlyAsTheTerminalNeedsIt) {
   SimulatedScreen wide({80, 25});
   ScreenModel fits({80, 25}, {10, 26});
-  fits.write_line(kClosing, wide);
+  fits.write_line(kClosing, kNormal, wide);
   EXPECT_EQ(wide.take_log(), (Log{colour(7, 0), cursor(10, 26), bytes(kClosing), cursor(11, 1)}));
   SimulatedScreen narrow({40, 25});
   ScreenModel wraps({40, 25}, {5, 1});
-  wraps.write_line(kClosing, narrow);
+  wraps.write_line(kClosing, kNormal, narrow);
   EXPECT_EQ(narrow.take_log(), (Log{colour(7, 0), cursor(5, 1), bytes(kClosing.substr(0, 40)),
                                     cursor(6, 1), bytes(kClosing.substr(40)), cursor(7, 1)}));
   // The second line starts where the first one left the terminal's cursor: no placement. Its
   // colour is said once a line; whether the terminal needs it again is the sink's to know.
-  wraps.write_line("x", narrow);
+  wraps.write_line("x", kNormal, narrow);
   EXPECT_EQ(narrow.take_log(), (Log{colour(7, 0), bytes("x"), cursor(8, 1)}));
 }
 
+// A colour change uses the screen, as a line does; the colour goes to the sink with the text it
+// is for.
 TEST(ScreenModel, FirstUseByAColourChangeScrollsOnce) {
   SimulatedScreen screen({80, 25});
   ScreenModel model({80, 25}, {25, 3});
-  // The colour goes to the sink with the text it is for.
-  model.set_colour(14, screen);
+  model.use(screen);
   EXPECT_EQ(screen.take_log(), (Log{scroll(24)}));
-  model.set_colour(14, screen);
+  model.use(screen);
   EXPECT_EQ(screen.take_log(), Log{});
-  model.write_line("ab", screen);
+  model.write_line("ab", kYellowText, screen);
   EXPECT_EQ(screen.take_log(),
             (Log{colour(14, 0), cursor(24, 3), bytes("ab"), scroll(24), cursor(24, 1)}));
 }
@@ -280,16 +284,15 @@ TEST(ScreenModel, FirstUseByAColourChangeScrollsOnce) {
 TEST(ScreenModel, ColoursStayWithTheTextTheyWereWrittenIn) {
   SimulatedScreen screen({80, 25});
   ScreenModel model({80, 25}, {3, 1});
-  model.write_line(kEmpty, screen);
-  model.set_colour(14, screen);
-  model.write_line(kClosing, screen);
+  model.write_line(kEmpty, kNormal, screen);
+  model.use(screen);
+  model.write_line(kClosing, kYellowText, screen);
   screen.take_log();
-  model.set_colour(7, screen);
+  model.use(screen);
   EXPECT_EQ(screen.take_log(), Log{}) << "a colour without text changes nothing on the screen";
   EXPECT_EQ(screen.cell(3, 1).colour, (TextColour{7, 0}));
   EXPECT_EQ(screen.cell(4, 1).colour, (TextColour{14, 0}));
   EXPECT_EQ(screen.cell(4, 55).colour, (TextColour{14, 0}));
-  EXPECT_EQ(model.colour(), (TextColour{7, 0}));
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // ends with that program's exit status. Run by the console tests in a tmux pane under Wine,
 // which knows the screen only through what the console itself was told.
 //
-//   stage_console [--cursor ROW,COLUMN] [--marker TEXT] [--wait-for-go] [--after TEXT] PROGRAM
+//   stage_console [--cursor ROW,COLUMN] [--marker TEXT] [--colour ATTRIBUTE] [--wait-for-go]
+//                 [--after TEXT] PROGRAM
 //
 // --cursor      places the cursor (counted from 1 in the console window) before PROGRAM starts
+// --colour      sets the console's text attribute (hexadecimal, 1F for white on blue) before
+//               PROGRAM starts, as a PowerShell console has its own
 // --marker      writes TEXT at the start of the window's last row
 // --wait-for-go creates the file "ready" and starts PROGRAM once a file "go" appears, so that
 //               keys typed in between are typed ahead of it
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
   int column = 0;
   const char* marker = nullptr;
   const char* after = nullptr;
+  unsigned colour = 0x100;  // none
   bool wait_for_go = false;
   int i = 1;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
@@ -53,6 +57,8 @@ int main(int argc, char** argv) {
       if (std::sscanf(argv[++i], "%d,%d", &row, &column) != 2) return 120;
     } else if (std::strcmp(argv[i], "--marker") == 0 && i + 1 < argc) {
       marker = argv[++i];
+    } else if (std::strcmp(argv[i], "--colour") == 0 && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%x", &colour) != 1 || colour > 0xFF) return 120;
     } else if (std::strcmp(argv[i], "--after") == 0 && i + 1 < argc) {
       after = argv[++i];
     } else if (std::strcmp(argv[i], "--wait-for-go") == 0) {
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
                                                static_cast<SHORT>(window.Top + row - 1)});
     }
   }
+  if (colour <= 0xFF) ::SetConsoleTextAttribute(output, static_cast<WORD>(colour));
   if (wait_for_go) {
     write_text_file("ready", "");
     while (::GetFileAttributesA("go") == INVALID_FILE_ATTRIBUTES) ::Sleep(10);

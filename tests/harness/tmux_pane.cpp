@@ -1,4 +1,4 @@
-#include "support/tmux_pane.h"
+#include "harness/tmux_pane.h"
 
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/child_process.h"
-#include "support/run_binary.h"
-#include "support/wait_until.h"
+#include "harness/child_process.h"
+#include "harness/run_binary.h"
+#include "harness/wait_until.h"
 
 namespace pixpage::testing {
 namespace {

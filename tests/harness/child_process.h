@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,14 +28,28 @@ struct ChildSetup {
 };
 
 // Starts `argv` (argv[0] a path) as set up, with every signal at its default action and none
-// blocked, whatever the test process inherited: the tool must set what it needs itself.
+// blocked, whatever the test process inherited: the tool must set what it needs itself. It leads
+// a process group of its own, so that what it starts ends with it when it is killed.
 pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup = {});
 
+// How long a run that a test starts may take. A run still going then is killed, with all that
+// it started, and fails its test with what it printed. The limit keeps a run that hangs from
+// holding the whole suite: it is no timing margin, and generous.
+inline constexpr std::chrono::seconds kRunLimit{120};
+
 struct RunResult {
-  int exit_status = -1;  // -1 when the process did not exit normally
-  int signal = 0;        // the signal that ended it, if one did
-  std::string output;    // standard output and standard error together, when they were read
+  int exit_status = -1;    // -1 when the process did not exit normally
+  int signal = 0;          // the signal that ended it, if one did
+  std::string output;      // standard output and standard error together, when they were read
+  bool timed_out = false;  // killed for running longer than its limit
 };
+
+// How a process ended, from the status that waitpid gave.
+RunResult how_it_ended(int status);
+
+// Fails the running test where `result` timed out, naming `argv` and showing `output`.
+void fail_if_timed_out(const RunResult& result, const std::vector<std::string>& argv,
+                       std::chrono::milliseconds limit);
 
 // The modes a new pseudo-terminal starts with.
 termios fresh_terminal_modes();
@@ -63,8 +78,10 @@ std::string read_ready(int fd);
 // terminal is left without line editing and echo.
 std::string take_terminal_input(int fd);
 
-// Waits for the child `pid` to end and says how it ended.
-RunResult wait_for_child(pid_t pid);
+// Waits for the child `pid` to end and says how it ended; one still running after `limit` is
+// killed with its process group (timed_out; its test fails where the caller shows what it
+// printed, fail_if_timed_out).
+RunResult wait_for_child(pid_t pid, std::chrono::milliseconds limit = kRunLimit);
 
 // A process that `root` started, itself or through others, and that runs `program` now, if
 // there is one.
@@ -83,7 +100,8 @@ bool blocked_reading_input(pid_t pid);
 
 // Runs `argv` with standard input from /dev/null and returns what it printed on standard
 // output and standard error. It waits for the process alone, not for everything that inherits
-// its output (a tmux server does), since the output goes to a file rather than a pipe.
+// its output (a tmux server does), since the output goes to a file rather than a pipe. A run
+// longer than kRunLimit fails the test.
 std::string run_command(const std::vector<std::string>& argv);
 
 }  // namespace pixpage::testing

@@ -1,4 +1,4 @@
-#include "fault/in_process_run.h"
+#include "in_process/in_process_run.h"
 
 #include "program.h"
 #include "support/plain_page.h"
@@ -27,20 +27,20 @@ void run_in_process(MemoryFileSystem& files, InProcessResult& result) {
   FixedClock clock(kDate);
   RecordingConsole console(result.console);
   const auto note_open_files = [&] { result.open_files_at_key_wait = files.open_files; };
-  RecordingKeyboard keyboard(note_open_files);
+  RecordingTerminal terminal(result.console, note_open_files);
   files.output = &result.output;
   RecordingProcess process;
   RecordingSettings settings;
   try {
     // Both streams the console, so a run failure shows the prompt: counted in key_waits.
     result.exit_status =
-        run_program({files, clock, {true, true}, console, keyboard, process, settings});
+        run_program({files, clock, {true, true}, console, terminal, process, settings});
   } catch (const ProcessEnded& ended) {
     result.exit_status = ended.status;
   }
   files.output = nullptr;
   result.process_prepared = process.prepares();
-  result.key_waits = keyboard.waits();
+  result.key_waits = terminal.waits();
   result.settings_switched = settings.switches();
   result.settings_restored = settings.restores();
 }

@@ -1,4 +1,4 @@
-#include "fault/failing_allocator.h"
+#include "in_process/failing_allocator.h"
 
 #include <cstdlib>
 #include <new>

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "failure/failure.h"
 #include "failure/translate_table.h"
-#include "fault/in_process_run.h"
+#include "in_process/in_process_run.h"
 #include "support/documented_errors.h"
 #include "support/memory_file_system.h"
 
@@ -26,27 +25,7 @@ constexpr std::string_view kClosingLine =
     "[colour 14]Alla gif-filer i katalogen kan nu visas i 'mygifs.htm'.\n[colour 7]";
 constexpr std::string_view kPrompt = "\r\nHit any key to return to system\r\n";
 
-const std::map<int, std::string> kTexts{
-    {error::kIllegalFunctionCall, "Illegal function call"},
-    {error::kOutOfMemory, "Out of memory"},
-    {error::kOutOfStringSpace, "Out of string space"},
-    {error::kDeviceFault, "Device fault"},
-    {error::kFileNotFound, "File not found"},
-    {error::kDeviceIoError, "Device I/O error"},
-    {error::kDiskFull, "Disk full"},
-    {error::kInputPastEnd, "Input past end of file"},
-    {error::kBadRecordNumber, "Bad record number"},
-    {error::kTooManyFiles, "Too many files"},
-    {error::kDeviceUnavailable, "Device unavailable"},
-    {error::kPermissionDenied, "Permission denied"},
-    {error::kDiskNotReady, "Disk not ready"},
-    {error::kDiskMediaError, "Disk-media error"},
-    {error::kPathFileAccess, "Path/File access error"},
-    {error::kPathNotFound, "Path not found"},
-};
-
 using enum FileCall;
-using translation::PageOpen;
 
 // The page a failure leaves: as the run found it (or none), or holding its first blocks.
 constexpr int kAsFound = -1;
@@ -79,7 +58,7 @@ const std::vector<RunCall> kUpToThePage{
 // handle.
 const std::vector<RunCall> kExistingPage{
     {Call::kSeek, kP, kSeek, Step::kOpenPage, kAsFound},
-    {Call::kTruncate, kP, kOpenPage, Step::kOpenPage, kAsFound},
+    {Call::kTruncate, kP, kEmptyPage, Step::kOpenPage, kAsFound},
 };
 // Without a page the open finds none and the page is created.
 const std::vector<RunCall> kNewPage{
@@ -112,12 +91,13 @@ std::vector<RunCall> run_calls(bool page_exists) {
   return run;
 }
 
-// Where the page writer goes on after a failed open or creation of the page, what the run comes
-// to instead: it completes, or it reports the code's number in another call, or a number of its
-// own. The calls after the failing one fail with the same code when the fault persists.
+// Where the page writer goes on after a failed open or creation of the page, by the kind of
+// refusal, what the run comes to instead: it completes, or it reports the code's number in
+// another call, or a number of its own. The calls after the failing one fail with the same code
+// when the fault persists.
 struct GoingOn {
   Call call;  // kOpen: the page's first open; kCreate: its creation
-  PageOpen next;
+  Refusal refusal;
   bool persistent;
   bool page_exists;
   std::optional<FileCall> code_in;  // the code's number in this call, else `number`
@@ -126,33 +106,33 @@ struct GoingOn {
 
 const std::vector<GoingOn> kGoingOn{
     // Created instead, or opened again when the creation finds the page there.
-    {Call::kOpen, PageOpen::kCreates, false, true, std::nullopt},
-    {Call::kOpen, PageOpen::kCreates, false, false, std::nullopt},
+    {Call::kOpen, Refusal::kMissing, false, true, std::nullopt},
+    {Call::kOpen, Refusal::kMissing, false, false, std::nullopt},
     // The creation fails with the code too.
-    {Call::kOpen, PageOpen::kCreates, true, true, kCreatePage},
-    {Call::kOpen, PageOpen::kCreates, true, false, kCreatePage},
+    {Call::kOpen, Refusal::kMissing, true, true, kCreatePage},
+    {Call::kOpen, Refusal::kMissing, true, false, kCreatePage},
     // Opened for writing only.
-    {Call::kOpen, PageOpen::kFallsBack, false, true, std::nullopt},
+    {Call::kOpen, Refusal::kAccessRefused, false, true, std::nullopt},
     // The open for writing only finds no page.
-    {Call::kOpen, PageOpen::kFallsBack, false, false, std::nullopt, error::kPathFileAccess},
+    {Call::kOpen, Refusal::kAccessRefused, false, false, std::nullopt, error::kPathFileAccess},
     // Every access refused.
-    {Call::kOpen, PageOpen::kFallsBack, true, true, kOpenPage},
-    {Call::kOpen, PageOpen::kFallsBack, true, false, kOpenPage},
+    {Call::kOpen, Refusal::kAccessRefused, true, true, kOpenPage},
+    {Call::kOpen, Refusal::kAccessRefused, true, false, kOpenPage},
     // Opened through its name instead, and made where it is missing.
-    {Call::kCreate, PageOpen::kOpensAgain, false, false, std::nullopt},
+    {Call::kCreate, Refusal::kExists, false, false, std::nullopt},
     // That open fails with the code too.
-    {Call::kCreate, PageOpen::kOpensAgain, true, false, kCreatePage},
+    {Call::kCreate, Refusal::kExists, true, false, kCreatePage},
 };
 
-PageOpen page_open_of(int code) {
-  const DocumentedPageOpen& next = documented_page_open();
+Refusal refusal_documented(int code) {
+  const DocumentedRefusals& kinds = documented_refusals();
   const auto holds = [code](const std::vector<int>& codes) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
   };
-  if (holds(next.creates)) return PageOpen::kCreates;
-  if (holds(next.opens_again)) return PageOpen::kOpensAgain;
-  if (holds(next.falls_back)) return PageOpen::kFallsBack;
-  return PageOpen::kFails;
+  if (holds(kinds.missing)) return Refusal::kMissing;
+  if (holds(kinds.exists)) return Refusal::kExists;
+  if (holds(kinds.access_refused)) return Refusal::kAccessRefused;
+  return Refusal::kOther;
 }
 
 struct Expected {
@@ -160,20 +140,33 @@ struct Expected {
   std::optional<Step> step;
   int blocks;  // as RunCall::blocks
   bool message_shown;
+  bool emptied = true;  // false where emptying the page was no failure but left it as it was
 };
 
-Expected expect(const RunCall& failing, int code, bool persistent, bool page_exists) {
+// What failing call `k` (from 0) of `run` with `code` comes to. A code that is no failure in its
+// call lets the run go on as it would without it, to the next call, which fails with the code
+// too when the fault persists.
+Expected expect(const std::vector<RunCall>& run, std::size_t k, int code, bool persistent,
+                bool page_exists) {
   const Expected completes{0, std::nullopt, 4, true};
+  const RunCall& failing = run[k];
   for (const GoingOn& g : kGoingOn) {
-    if (g.call == failing.call && failing.path == kP && g.next == page_open_of(code) &&
+    if (g.call == failing.call && failing.path == kP && g.refusal == refusal_documented(code) &&
         g.persistent == persistent && g.page_exists == page_exists) {
       if (!g.code_in && g.number == 0) return completes;
       return {g.code_in ? documented_number(*g.code_in, code) : g.number, failing.step,
               failing.blocks, false};
     }
   }
-  return {documented_number(failing.counts_as, code), failing.step, failing.blocks,
-          failing.message_shown};
+  const int number = documented_number(failing.counts_as, code);
+  if (number == 0) {
+    Expected going_on = persistent && k + 1 < run.size()
+                            ? expect(run, k + 1, code, persistent, page_exists)
+                            : completes;
+    if (failing.counts_as == kEmptyPage) going_on.emptied = false;
+    return going_on;
+  }
+  return {number, failing.step, failing.blocks, failing.message_shown};
 }
 
 void add_files(MemoryFileSystem& files, bool page_exists) {
@@ -187,13 +180,21 @@ std::string page_of(const MemoryFileSystem& files) {
   return found == files.files.end() ? "<no page>" : found->second.bytes;
 }
 
-// The page that a failure leaves.
-std::string page_left(int blocks, bool page_exists) {
-  if (blocks == kAsFound) return page_exists ? kOldPage : "<no page>";
+// The page that a failure leaves: its first blocks over what it held, where it was not emptied.
+std::string page_left(const Expected& e, bool page_exists) {
+  if (e.blocks == kAsFound) return page_exists ? kOldPage : "<no page>";
   std::string page;
   const std::vector<std::string> all = page_blocks(kNames);
-  for (int i = 0; i < blocks; ++i) page += all[static_cast<std::size_t>(i)];
+  for (int i = 0; i < e.blocks; ++i) page += all[static_cast<std::size_t>(i)];
+  if (!e.emptied && page.size() < kOldPage.size()) page += kOldPage.substr(page.size());
   return page;
+}
+
+std::string documented_text(int number) {
+  for (const DocumentedText& entry : documented_texts()) {
+    if (entry.number == number) return entry.text;
+  }
+  return "(no text documented for " + std::to_string(number) + ")";
 }
 
 void check_report(const std::string& output, const Expected& e) {
@@ -204,7 +205,7 @@ void check_report(const std::string& output, const Expected& e) {
   const auto report = parse_report(output);
   ASSERT_TRUE(report) << output;
   EXPECT_EQ(report->after, kPrompt);
-  EXPECT_EQ(report->text, kTexts.at(e.number));
+  EXPECT_EQ(report->text, documented_text(e.number));
   EXPECT_EQ(std::stoi(report->group, nullptr, 16), kProgramGroup) << report->group;
   const auto step = static_cast<Step>(std::stoi(report->step, nullptr, 16));
   if (e.step) {
@@ -242,7 +243,7 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
             return n == failing || (persistent && n > failing) ? code : 0;
           };
           const InProcessResult result = run_in_process(files);
-          const Expected e = expect(run[k - 1], code, persistent, page_exists);
+          const Expected e = expect(run, k - 1, code, persistent, page_exists);
 
           check_report(result.output, e);
           EXPECT_EQ(result.exit_status, e.number);
@@ -255,13 +256,13 @@ TEST(FileFaults, EveryCallOfARunFailedInTurn) {
           if (e.number != 0) {
             EXPECT_EQ(result.open_files_at_key_wait, 0);
           }
-          EXPECT_EQ(page_of(files), page_left(e.blocks, page_exists));
+          EXPECT_EQ(page_of(files), page_left(e, page_exists));
           // The closing message comes after the footer and its flush, before the files are
-          // closed; a failed run holds the console for its report in its own colours and restores
-          // the terminal's input before its prompt; the screen is restored at the end of every run.
-          EXPECT_EQ(result.console,
-                    std::string{e.message_shown ? kClosingLine : ""} +
-                        (e.number != 0 ? "[hold][own colours][restore input]" : "") + "[restore]");
+          // closed; a failed run holds the terminal for its report and restores the terminal's
+          // input before its prompt; the terminal is restored at the end of every run.
+          EXPECT_EQ(result.console, std::string{e.message_shown ? kClosingLine : ""} +
+                                        (e.number != 0 ? "[hold][restore input]" : "") +
+                                        "[restore]");
           EXPECT_EQ(files.files.at(std::string{kListName}).bytes, kList);
           EXPECT_EQ(files.open_files, 0);
         }

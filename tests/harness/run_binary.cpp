@@ -1,7 +1,11 @@
-#include "support/run_binary.h"
+#include "harness/run_binary.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,29 +25,55 @@ pid_t start_in(const std::filesystem::path& dir, std::vector<std::string>& argv,
   return pid;
 }
 
-}  // namespace
-
-RunResult run_with_closed_output(const std::filesystem::path& dir, std::vector<std::string> argv) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
-  ::close(pipe_fds[0]);
-  return wait_for_child(start_in(dir, argv, pipe_fds[1], -1));
+std::chrono::milliseconds left_until(std::chrono::steady_clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(
+                                                    deadline - std::chrono::steady_clock::now()));
 }
 
-RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = start_in(dir, argv, pipe_fds[1], pipe_fds[0]);
-  std::string output;
+// What `from` gives until every writer has closed it, or until `deadline`.
+std::string read_until_closed(int from, std::chrono::steady_clock::time_point deadline) {
+  std::string bytes;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+    const std::chrono::milliseconds left = left_until(deadline);
+    if (left.count() == 0) break;
+    pollfd ready{from, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(n));
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
+  return bytes;
+}
+
+}  // namespace
+
+RunResult run_with_closed_output(const std::filesystem::path& dir, std::vector<std::string> argv,
+                                 std::chrono::milliseconds limit) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   ::close(pipe_fds[0]);
-  RunResult result = wait_for_child(pid);
+  const RunResult result = wait_for_child(start_in(dir, argv, pipe_fds[1], -1), limit);
+  fail_if_timed_out(result, argv, limit);
+  return result;
+}
+
+RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv,
+                 std::chrono::milliseconds limit) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const pid_t pid = start_in(dir, argv, pipe_fds[1], pipe_fds[0]);
+  std::string output = read_until_closed(pipe_fds[0], deadline);
+  RunResult result = wait_for_child(pid, left_until(deadline));
+  // What a killed run left in the pipe.
+  if (result.timed_out) output += read_ready(pipe_fds[0]);
+  ::close(pipe_fds[0]);
   result.output = std::move(output);
+  fail_if_timed_out(result, argv, limit);
   return result;
 }
 

@@ -17,7 +17,7 @@ inline constexpr std::string_view kPageName = "mygifs.htm";
 struct InProcessResult {
   InProcessResult();    // with room reserved, so that recording allocates nothing
   std::string output;   // standard output: the report and the return prompt
-  std::string console;  // the run's message lines and colours, and the screen restored
+  std::string console;  // the run's message lines and colours, and the terminal held and restored
   int exit_status = -1;
   int key_waits = 0;
   int open_files_at_key_wait = -1;  // files still open when the return prompt waited

@@ -1,6 +1,7 @@
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -56,6 +57,8 @@ pid_t start_child(const std::vector<std::string>& argv, const ChildSetup& setup)
   std::vector<char*> args = exec_args(argv);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
+  // In both, so that the group is there before either goes on.
+  ::setpgid(pid > 0 ? pid : 0, 0);
   if (pid > 0) return pid;
   default_signals();
   const int null_fd = ::open("/dev/null", O_RDWR);
@@ -127,15 +130,70 @@ std::string take_terminal_input(int fd) {
   return read_ready(fd);
 }
 
-RunResult wait_for_child(pid_t pid) {
+RunResult how_it_ended(int status) {
   RunResult result;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return result;
-  }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+namespace {
+
+// Whether the child `pid` has ended (or is no child to wait for), without reaping it.
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return errno != EINTR;
+  }
+  return info.si_pid == pid;
+}
+
+// Whether `pid` ends within `limit`: waited for on a descriptor of the process where the system
+// has them, else looked at every few milliseconds.
+bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool ended;
+  while (!(ended = has_ended(pid))) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (process >= 0) {
+      pollfd gone{process, POLLIN, 0};
+      ::poll(&gone, 1, static_cast<int>(left.count()));
+    } else {
+      ::usleep(5000);
+    }
+  }
+  if (process >= 0) ::close(process);
+  return ended;
+}
+
+}  // namespace
+
+RunResult wait_for_child(pid_t pid, std::chrono::milliseconds limit) {
+  const bool ended = ends_within(pid, limit);
+  if (!ended) {
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return {};
+  }
+  RunResult result = how_it_ended(status);
+  result.timed_out = !ended;
+  return result;
+}
+
+void fail_if_timed_out(const RunResult& result, const std::vector<std::string>& argv,
+                       std::chrono::milliseconds limit) {
+  if (!result.timed_out) return;
+  std::string command;
+  for (const std::string& word : argv) command += (command.empty() ? "" : " ") + word;
+  ADD_FAILURE() << command << " was still running after " << limit.count()
+                << " ms and was killed; it printed:\n"
+                << result.output;
 }
 
 std::optional<pid_t> descendant_running(pid_t root, const std::filesystem::path& program) {
@@ -172,16 +230,16 @@ std::string run_command(const std::vector<std::string>& argv) {
   const int out = ::mkstemp(name);
   if (out < 0) throw std::runtime_error("mkstemp");
   ::unlink(name);
-  wait_for_child(start_child(argv, {.output = out}));
-  std::string output;
+  RunResult result = wait_for_child(start_child(argv, {.output = out}));
   char buffer[4096];
   ssize_t n;
   ::lseek(out, 0, SEEK_SET);
   while ((n = ::read(out, buffer, sizeof buffer)) > 0) {
-    output.append(buffer, static_cast<std::size_t>(n));
+    result.output.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(out);
-  return output;
+  fail_if_timed_out(result, argv, kRunLimit);
+  return result.output;
 }
 
 }  // namespace pixpage::testing

@@ -11,8 +11,8 @@
 
 #include "failure/failure.h"
 #include "failure/report.h"
-#include "fault/failing_allocator.h"
-#include "fault/in_process_run.h"
+#include "in_process/failing_allocator.h"
+#include "in_process/in_process_run.h"
 #include "support/memory_file_system.h"
 #include "support/system_codes.h"
 
@@ -20,7 +20,7 @@ namespace pixpage::testing {
 namespace {
 
 // The report and the return prompt that follows it at the console.
-std::string reported(std::uint16_t code, Step step) {
+std::string reported(error::Number code, Step step) {
   return format_report({code, step}) + "\r\nHit any key to return to system\r\n";
 }
 const std::string kOldPage = "an older page";

@@ -1,4 +1,4 @@
-#include "support/terminal_model.h"
+#include "harness/terminal_model.h"
 
 #include <vterm.h>
 

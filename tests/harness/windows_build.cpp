@@ -1,8 +1,8 @@
-#include "support/windows_build.h"
+#include "harness/windows_build.h"
 
 #include <cstdlib>
 
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 namespace pixpage::testing {
 

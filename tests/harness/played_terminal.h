@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/terminal_model.h"
+#include "harness/child_process.h"
+#include "harness/terminal_model.h"
 
 namespace pixpage::testing {
 
@@ -42,7 +42,8 @@ class PlayedTerminal {
              std::optional<termios> modes = std::nullopt,
              std::optional<winsize> size = std::nullopt);
   // Plays the terminal (reads, shows, answers) until `done` holds or `bound` has passed; false
-  // in that case. `done` may itself type, signal or look at what was shown.
+  // in that case. `done` may itself type, signal or look at what was shown. A started program
+  // still running kRunLimit after its start is killed, and fails the test with what it wrote.
   bool play_until(const std::function<bool()>& done,
                   std::chrono::seconds bound = std::chrono::seconds(30));
   // Plays until nothing more has come for a while: what is on its way is read and shown.
@@ -86,6 +87,7 @@ class PlayedTerminal {
   int master_ = -1;
   int held_ = -1;
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point started_;
   std::optional<RunResult> result_;
   std::string output_;
   struct Answer {

@@ -1,6 +1,7 @@
-#include "support/played_terminal.h"
+#include "harness/played_terminal.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -33,6 +34,7 @@ void PlayedTerminal::start(const std::vector<std::string>& argv, const std::file
   const TerminalChild child =
       start_on_terminal(argv, dir, told, modes ? *modes : fresh_terminal_modes());
   pid_ = child.pid;
+  started_ = Clock::now();
   master_ = child.terminal;
   held_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (held_ < 0) throw std::runtime_error("open the terminal's own side");
@@ -76,6 +78,16 @@ bool PlayedTerminal::play_until(const std::function<bool()>& done, std::chrono::
   const auto give_up = Clock::now() + bound;
   while (!done()) {
     if (Clock::now() > give_up) return false;
+    if (Clock::now() > started_ + kRunLimit && !ended()) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      result_ = RunResult{};
+      result_->timed_out = true;
+      ADD_FAILURE() << "the program on the terminal was still running after " << kRunLimit.count()
+                    << " s and was killed; it wrote:\n"
+                    << ::testing::PrintToString(output_);
+      return false;
+    }
     step(std::chrono::milliseconds(10));
   }
   return true;
@@ -89,11 +101,7 @@ bool PlayedTerminal::play_to_end(std::chrono::seconds bound) {
 
 bool PlayedTerminal::ended() {
   int status = 0;
-  if (!result_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-    result_ = RunResult{};
-    if (WIFEXITED(status)) result_->exit_status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result_->signal = WTERMSIG(status);
-  }
+  if (!result_ && ::waitpid(pid_, &status, WNOHANG) == pid_) result_ = how_it_ended(status);
   return result_.has_value();
 }
 

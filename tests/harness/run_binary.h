@@ -2,23 +2,27 @@
 // captured and no terminal.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 namespace pixpage::testing {
 
 // Runs `argv` (the tool by default) with `dir` as its current directory, standard input from
-// /dev/null and standard output into a pipe.
-RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv = {});
+// /dev/null and standard output into a pipe. A run still going after `limit` is killed and fails
+// the test with what it printed (harness/child_process.h).
+RunResult run_in(const std::filesystem::path& dir, std::vector<std::string> argv = {},
+                 std::chrono::milliseconds limit = kRunLimit);
 
 // As run_in, but standard output and standard error go into a pipe whose reading end is
 // already closed, so every write to them fails; `output` stays empty.
 RunResult run_with_closed_output(const std::filesystem::path& dir,
-                                 std::vector<std::string> argv = {});
+                                 std::vector<std::string> argv = {},
+                                 std::chrono::milliseconds limit = kRunLimit);
 
 // A fresh directory that is removed again when the object goes.
 class TempDir {

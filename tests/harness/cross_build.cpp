@@ -1,10 +1,10 @@
-#include "support/cross_build.h"
+#include "harness/cross_build.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
-#include "support/child_process.h"
+#include "harness/child_process.h"
 
 namespace pixpage::testing {
 
