@@ -5,8 +5,9 @@
 // - the number of names and of file reads is bounded by the length of the data;
 // - the file is never read again once a read has returned no bytes;
 // - the list size is the length of the data and asking for it does not move the reading;
-// - the names do not depend on how the file system splits the data into reads, and they and the
-//   end of the reading are those of the list rules read step by step (support/list_rules.h);
+// - the names do not depend on how the file system splits the data into reads, nor on the form
+//   of the scans, and they and the end of the reading are those of the list rules read step by
+//   step (support/list_rules.h);
 // - each block is its pieces joined, with the name encoded as the page requires (checked
 //   against the plain encoder of the tests, support/plain_page.h, apart from the writer's own,
 //   with the rules of POSIX and of Windows, on a drive and on a share, with and without the
@@ -34,6 +35,7 @@
 #include "platform/file.h"
 #include "support/list_rules.h"
 #include "support/plain_page.h"
+#include "support/scan_forms.h"
 
 namespace {
 
@@ -201,9 +203,10 @@ bool allowed_reading_error(std::uint16_t code) {
 // The driver's loop over one list. `on_name` gets each name as soon as it is read and may end
 // the run by returning false.
 template <typename OnName>
-Outcome read_list(std::string_view data, std::uint32_t seed, std::size_t fixed, OnName on_name) {
+Outcome read_list(std::string_view data, std::uint32_t seed, std::size_t fixed,
+                  pixpage::ScanForm scans, OnName on_name) {
   ChunkedFile file(data, seed, fixed);
-  ListReader reader;
+  ListReader reader(scans);
   reader.open(file);
 
   require(reader.size() == static_cast<std::int64_t>(data.size()), "list size is not the length");
@@ -235,7 +238,8 @@ Outcome read_list(std::string_view data, std::uint32_t seed, std::size_t fixed, 
 
 // Reads the list with varying read sizes and writes its page. The names read are returned; they
 // stop early when a block could not be built.
-Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed) {
+Outcome check_page(std::string_view data, std::uint32_t seed, pixpage::ScanForm scans,
+                   bool& block_failed) {
   RecordingFileSystem files;
   // Every other list is written as on Windows, in a folder on a drive or on a share; half of
   // those with their names kept in the bytes of a code page of characters of two bytes.
@@ -244,7 +248,7 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
   const bool pairs = files.windows && (seed & 4) != 0;
   const pixpage::PathRules rules{
       files.windows, files.windows ? pixpage::root_of_folder(files.folder) : std::string_view{}};
-  PageWriter writer;
+  PageWriter writer(scans);
   writer.open(files);
   require(files.opens == 1, "the page was opened more than once");
 
@@ -286,7 +290,7 @@ Outcome check_page(std::string_view data, std::uint32_t seed, bool& block_failed
     return true;
   };
 
-  Outcome outcome = read_list(data, seed, 0, [&](const std::string& name) {
+  Outcome outcome = read_list(data, seed, 0, scans, [&](const std::string& name) {
     // Bytes of code page 932 that begin a character of two.
     static const pixpage::LeadBytes kLeadBytes932 = [] {
       pixpage::LeadBytes lead{};
@@ -318,12 +322,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       0x9E3779B9u ^ (size > 0 ? bytes[0] : 0u) ^ static_cast<std::uint32_t>(size << 8);
   if (seed == 0) seed = 1;  // 0 would mean reads of one fixed size
 
+  // The forms of the scans this processor runs: the page in one of them, drawn from the data,
+  // the names read in whole blocks in the portable one and byte by byte in the widest.
+  static const std::vector<pixpage::ScanForm> forms = pixpage::testing::scan_forms_here();
   bool block_failed = false;
-  const Outcome varying = check_page(data, seed, block_failed);
+  const Outcome varying = check_page(data, seed, forms[(seed >> 3) % forms.size()], block_failed);
 
   auto keep_going = [](const std::string&) { return true; };
-  const Outcome whole_blocks = read_list(data, 0, ListReader::kBlockSize, keep_going);
-  const Outcome single_bytes = read_list(data, 0, 1, keep_going);
+  const Outcome whole_blocks =
+      read_list(data, 0, ListReader::kBlockSize, forms.front(), keep_going);
+  const Outcome single_bytes = read_list(data, 0, 1, forms.back(), keep_going);
   require(whole_blocks.names == single_bytes.names, "names depend on the read size");
   require(whole_blocks.error == single_bytes.error, "the ending depends on the read size");
   // The list rules are over bytes: a list with the UTF-8 mark is read as the bytes after it, and

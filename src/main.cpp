@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/processor.h"
 #include "platform/system_settings.h"
 #include "platform/terminal.h"
 #include "program.h"
@@ -13,6 +14,7 @@ int main() {
     // Touches the terminal from the start of the run on.
     ScreenConsole screen(terminal);
     return run_program({platform::system_file_system(), platform::system_clock(), flags, screen,
-                        terminal, platform::system_process(), platform::system_settings()});
+                        terminal, platform::system_process(), platform::system_settings(),
+                        platform::detect_processor()});
   });
 }

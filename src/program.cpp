@@ -28,7 +28,7 @@ int run_program(const RunPlatform& platform) {
   const auto end_process = [&process = platform.process](int status) { process.end(status); };
   RedirectedConsole redirected(platform.terminal, output);
   Console& console = platform.flags.output_is_console ? platform.screen : redirected;
-  Driver driver(platform.files, platform.clock, console);
+  Driver driver(platform.files, platform.clock, console, scan_form_for(platform.processor));
   const auto close_files = [&driver] { driver.close_quietly(); };
   RunEnd end(platform.terminal, platform.settings, close_files, output, platform.flags,
              end_process);

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/processor.h"
 #include "platform/system_settings.h"
 #include "platform/terminal.h"
 
@@ -29,6 +30,9 @@ struct RunPlatform {
   platform::Process& process;
   // Switched at start, restored at the end of every run, good or failed.
   platform::SystemSettings& settings;
+  // What the scans of the names may use, decided once by main; a run in a test's process takes
+  // what every processor has.
+  platform::Processor processor{};
 };
 
 // Runs the program. Both a good and a failed run end in RunEnd (failure/end_of_run.h): a good

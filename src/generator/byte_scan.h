@@ -1,5 +1,7 @@
 // Finding the first byte of a small set in a run of bytes: sixteen bytes a step where the
-// processor has the instructions for it, else one byte a step through a table.
+// processor has the instructions for it, thirty-two over a long run where it has the wider ones,
+// else one byte a step through a table. Each set is written once, as its ranges; the table and
+// the steps of every width are made from them.
 #pragma once
 
 #include <array>
@@ -8,11 +10,63 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/processor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#define PIXPAGE_SCAN_SIXTEEN 1
+// The wider steps are built where the compiler can build one function for a processor that the
+// rest of the program does not assume. (Not on Windows, whose compilers do not align the stack
+// for what such a function may keep there.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#include <immintrin.h>
+#define PIXPAGE_SCAN_THIRTY_TWO 1
+#endif
 #endif
 
 namespace pixpage {
+
+// How the scans of a run step through their bytes, chosen once at the start of the run from what
+// the processor has (scan_form_for), and handed to the reader and the page writer.
+enum class ScanForm : unsigned char {
+  kOneAStep,   // through the table: every processor
+  kSixteen,    // SSE2, every x86-64 processor
+  kThirtyTwo,  // AVX2, for what a run holds past its first 64 bytes; those as kSixteen
+};
+
+// The forms this build has, the portable one first.
+inline constexpr std::array kScanForms = {
+    ScanForm::kOneAStep,
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+    ScanForm::kSixteen,
+#endif
+#if defined(PIXPAGE_SCAN_THIRTY_TWO)
+    ScanForm::kThirtyTwo,
+#endif
+};
+
+// The form every processor this build runs on has.
+inline constexpr ScanForm kBaselineScanForm = kScanForms[kScanForms.size() > 1 ? 1 : 0];
+
+// The widest form of this build that `processor` has.
+constexpr ScanForm scan_form_for(const platform::Processor& processor) {
+  if (processor.wide_vectors && kScanForms.back() == ScanForm::kThirtyTwo) {
+    return ScanForm::kThirtyTwo;
+  }
+  return kBaselineScanForm;
+}
+
+constexpr const char* scan_form_name(ScanForm form) {
+  switch (form) {
+    case ScanForm::kOneAStep:
+      return "one-a-step";
+    case ScanForm::kSixteen:
+      return "sse2";
+    case ScanForm::kThirtyTwo:
+      return "avx2";
+  }
+  return "?";
+}
 
 // What a set holds besides the bytes it names.
 enum class AlsoIn {
@@ -34,6 +88,30 @@ struct ByteRange {
   constexpr int width() const { return (last - first) & 0xFF; }
 };
 
+namespace byte_scan {
+
+// Sixteen or thirty-two bytes side by side, as the compiler's own vectors: the same operators
+// build the steps of both widths, each in the instructions of the function it is built into.
+using Sixteen = signed char __attribute__((vector_size(16)));
+using ThirtyTwo = signed char __attribute__((vector_size(32)));
+// Their bytes unsigned, whose sums wrap as a byte does.
+template <typename Lanes>
+struct UnsignedOf;
+template <>
+struct UnsignedOf<Sixteen> {
+  using type = unsigned char __attribute__((vector_size(16)));
+};
+template <>
+struct UnsignedOf<ThirtyTwo> {
+  using type = unsigned char __attribute__((vector_size(32)));
+};
+
+inline std::size_t first(std::uint64_t hits) {
+  return static_cast<std::size_t>(std::countr_zero(hits));
+}
+
+}  // namespace byte_scan
+
 template <AlsoIn kAlso, ByteRange... Ranges>
 struct ByteRanges {
   static constexpr std::array<bool, 256> table = [] {
@@ -48,60 +126,115 @@ struct ByteRanges {
 
   // The offset of the first byte of the `size` bytes at `from` that is in the set, or `size`.
   // Reads nothing beyond them.
-  static std::size_t find(const char* from, std::size_t size) {
-#if defined(__SSE2__)
-    return find_sixteen_a_step(from, size);
-#else
-    return find_one_a_step(from, size);
-#endif
+  [[gnu::always_inline]] static inline std::size_t find(ScanForm form, const char* from,
+                                                        std::size_t size) {
+    return scan<false>(form, from, size, nullptr);
   }
 
-  // find() for processors without the wide instructions. Compiled everywhere, so that the tests
-  // hold it to the same answers on every build.
-  static std::size_t find_one_a_step(const char* from, std::size_t size) {
-    std::size_t at = 0;
-    while (at < size && !table[static_cast<unsigned char>(from[at])]) ++at;
-    return at;
+  // find(), and the bytes before the one found copied to `to` on the way; up to all `size` of
+  // them may be written there (those after it as they are at `from`), none beyond.
+  [[gnu::always_inline]] static inline std::size_t copy_until(ScanForm form, const char* from,
+                                                              std::size_t size, char* to) {
+    return scan<true>(form, from, size, to);
   }
 
  private:
-#if defined(__SSE2__)
-  static std::size_t find_sixteen_a_step(const char* from, std::size_t size) {
-    if (size >= 16) {
-      if (const unsigned hits = matches(load(from))) return first(hits);
-      std::size_t at = 16;
-      // Further on, where a run is long, four steps share one test.
-      for (; size - at >= 64; at += 64) {
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(in_set(load(from + at)), in_set(load(from + at + 16))),
-                         _mm_or_si128(in_set(load(from + at + 32)), in_set(load(from + at + 48))));
-        if (_mm_movemask_epi8(hits) != 0) break;
-      }
-      for (; size - at > 16; at += 16) {
-        if (const unsigned hits = matches(load(from + at))) return at + first(hits);
-      }
-      // The last sixteen bytes, which may overlap the ones already looked at.
-      at = size - 16;
-      const unsigned hits = matches(load(from + at));
-      return hits != 0 ? at + first(hits) : size;
+  template <bool kCopies>
+  [[gnu::always_inline]] static inline std::size_t scan(ScanForm form, const char* from,
+                                                        std::size_t size, char* to) {
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+    if (form != ScanForm::kOneAStep) return scan_wide<kCopies>(form, from, size, to);
+#endif
+    (void)form;
+    return scan_one_a_step<kCopies>(from, size, to);
+  }
+
+  template <bool kCopies>
+  static std::size_t scan_one_a_step(const char* from, std::size_t size, char* to) {
+    std::size_t at = 0;
+    for (; at < size && !table[static_cast<unsigned char>(from[at])]; ++at) {
+      if constexpr (kCopies) to[at] = from[at];
     }
-    if (size >= 8) {
-      // The first eight bytes and the last eight, which may overlap, side by side.
-      std::uint64_t head;
-      std::uint64_t tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + size - 8, 8);
-      const unsigned hits =
-          matches(_mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head)));
-      if ((hits & 0xFF) != 0) return first(hits);
-      return hits != 0 ? size - 8 + first(hits >> 8) : size;
+    return at;
+  }
+
+  // 0xFF (-1) for each byte of `chunk` that is in the set, else 0.
+  template <typename Lanes>
+  [[gnu::always_inline]] static inline void in_set(const Lanes& chunk, Lanes& hits) {
+    hits = chunk != chunk;
+    // Signed, the bytes from 0x80 up are the ones below 0.
+    if constexpr (kAlso == AlsoIn::kHigh) hits = chunk < 0;
+    // One more, 0x7F to 0x1F become the signed bytes below 0x21.
+    if constexpr (kAlso == AlsoIn::kControlAndHigh) {
+      Lanes moved;
+      move(chunk, 1, moved);
+      hits = moved < 0x21;
     }
-    // A shorter run in a padded copy, rather than byte by byte.
-    std::array<char, 16> padded;
-    padded.fill(kOutside);
-    std::memcpy(padded.data(), from, size);
-    const unsigned hits = matches(load(padded.data()));
-    return hits != 0 ? first(hits) : size;
+    (add_range<Ranges>(chunk, hits), ...);
+  }
+
+  // Adds the bytes of `chunk` in `kRange` to `hits`. (Vectors go by reference here: by value a
+  // wide one would be passed as no function of the baseline can.)
+  template <ByteRange kRange, typename Lanes>
+  [[gnu::always_inline]] static inline void add_range(const Lanes& chunk, Lanes& hits) {
+    if constexpr (kRange.first == kRange.last) {
+      hits |= chunk == static_cast<signed char>(kRange.first);
+    } else {
+      // Moved so that the first byte of the range becomes the lowest signed byte, the bytes in it
+      // are the ones below the lowest plus its width: one addition and one comparison.
+      static_assert(kRange.width() < 0xFF);
+      Lanes moved;
+      move(chunk, static_cast<unsigned char>(0x80 - kRange.first), moved);
+      hits |= moved < static_cast<signed char>(kRange.width() + 1 - 0x80);
+    }
+  }
+
+  // In `moved`, each byte of `chunk` with `amount` added, on through 0xFF to 0x00 as unsigned
+  // bytes go (as signed ones, the sum may not pass 0x7F).
+  template <typename Lanes>
+  [[gnu::always_inline]] static inline void move(const Lanes& chunk, unsigned char amount,
+                                                 Lanes& moved) {
+    using Unsigned = typename byte_scan::UnsignedOf<Lanes>::type;
+    moved = reinterpret_cast<Lanes>(reinterpret_cast<const Unsigned&>(chunk) + amount);
+  }
+
+  // The chunk at `from`, and where the scan copies, the same at `to`.
+  template <bool kCopies, typename Lanes>
+  [[gnu::always_inline]] static inline void load(const char* from, char* to, Lanes& chunk) {
+    std::memcpy(&chunk, from, sizeof chunk);
+    if constexpr (kCopies) std::memcpy(to, &chunk, sizeof chunk);
+  }
+
+  // In `any`, the bytes of the set among the four chunks at `from`, each one's bytes over the
+  // others'. (Four of them, not an array, which would be kept on the stack, behind its guard.)
+  template <bool kCopies, typename Lanes>
+  [[gnu::always_inline]] static inline void any_of_four(const char* from, char* to, Lanes& any) {
+    constexpr std::size_t kWidth = sizeof(Lanes);
+    Lanes chunk;
+    Lanes more;
+    load<kCopies>(from, to, chunk);
+    in_set(chunk, any);
+    for (std::size_t i = 1; i < 4; ++i) {
+      load<kCopies>(from + i * kWidth, to + (kCopies ? i * kWidth : 0), chunk);
+      in_set(chunk, more);
+      any |= more;
+    }
+  }
+
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+  using Sixteen = byte_scan::Sixteen;
+
+  // One bit for each of the sixteen bytes of `chunk` that is in the set.
+  [[gnu::always_inline]] static inline unsigned matches(const Sixteen& chunk) {
+    Sixteen hits;
+    in_set(chunk, hits);
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hits)));
+  }
+  template <bool kCopies>
+  [[gnu::always_inline]] static inline unsigned matches(const char* from, char* to) {
+    Sixteen chunk;
+    load<kCopies>(from, to, chunk);
+    return matches(chunk);
   }
 
   // A byte that is not in the set.
@@ -111,47 +244,123 @@ struct ByteRanges {
     return static_cast<char>(byte);
   }();
 
-  static std::size_t first(unsigned hits) {
-    return static_cast<std::size_t>(std::countr_zero(hits));
+  // The first sixteen bytes here, where most runs end; the rest of a longer run below.
+  template <bool kCopies>
+  [[gnu::always_inline]] static inline std::size_t scan_wide(ScanForm form, const char* from,
+                                                             std::size_t size, char* to) {
+    if (size < 16) return scan_short<kCopies>(from, size, to);
+    if (const unsigned hits = matches<kCopies>(from, to)) return byte_scan::first(hits);
+    return scan_after_sixteen<kCopies>(form, from, size, to);
   }
 
-  static __m128i load(const char* from) {
-    __m128i chunk;
-    std::memcpy(&chunk, from, sizeof chunk);
-    return chunk;
-  }
-
-  // One bit for each of the sixteen bytes that is in the set.
-  static unsigned matches(__m128i chunk) {
-    return static_cast<unsigned>(_mm_movemask_epi8(in_set(chunk)));
-  }
-
-  // 0xFF for each byte that is in the set, else 0.
-  static __m128i in_set(__m128i chunk) {
-    __m128i hits = _mm_setzero_si128();
-    // Signed, the bytes from 0x80 up are the ones below 0.
-    if constexpr (kAlso == AlsoIn::kHigh) hits = _mm_cmplt_epi8(chunk, _mm_setzero_si128());
-    if constexpr (kAlso == AlsoIn::kControlAndHigh) {
-      // One more, 0x7F to 0x1F become the signed bytes below 0x21.
-      hits = _mm_cmplt_epi8(_mm_add_epi8(chunk, _mm_set1_epi8(1)), _mm_set1_epi8(0x21));
+  template <bool kCopies>
+  [[gnu::noinline]] static std::size_t scan_after_sixteen(ScanForm form, const char* from,
+                                                          std::size_t size, char* to) {
+    using byte_scan::first;
+    std::size_t at = 16;
+    // Most names end within a few steps more, one at a time.
+    for (const std::size_t steps_end = 64; at < steps_end && size - at > 16; at += 16) {
+      if (const unsigned hits = matches<kCopies>(from + at, to + (kCopies ? at : 0))) {
+        return at + first(hits);
+      }
     }
-    ((hits = _mm_or_si128(hits, in_range<Ranges>(chunk))), ...);
-    return hits;
+#if defined(PIXPAGE_SCAN_THIRTY_TWO)
+    if (form == ScanForm::kThirtyTwo && size - at >= 64) {
+      return at + scan_thirty_two<kCopies>(from + at, size - at, kCopies ? to + at : to);
+    }
+#endif
+    (void)form;
+    // Further on, where a run is long, four steps share one test.
+    for (; size - at >= 64; at += 64) {
+      Sixteen any;
+      any_of_four<kCopies>(from + at, to + (kCopies ? at : 0), any);
+      if (_mm_movemask_epi8(reinterpret_cast<__m128i>(any)) != 0) break;
+    }
+    for (; size - at > 16; at += 16) {
+      if (const unsigned hits = matches<kCopies>(from + at, to + (kCopies ? at : 0))) {
+        return at + first(hits);
+      }
+    }
+    // The last sixteen bytes, which may overlap the ones already looked at.
+    at = size - 16;
+    const unsigned hits = matches<kCopies>(from + at, to + (kCopies ? at : 0));
+    return hits != 0 ? at + first(hits) : size;
   }
 
-  template <ByteRange kRange>
-  static __m128i in_range(__m128i chunk) {
-    if constexpr (kRange.first == kRange.last) {
-      return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(kRange.first)));
+  // Fewer than sixteen bytes: the first half and the last half, which may overlap, side by side,
+  // each padded to eight bytes with a byte outside the set.
+  template <bool kCopies>
+  [[gnu::always_inline]] static inline std::size_t scan_short(const char* from, std::size_t size,
+                                                              char* to) {
+    using byte_scan::first;
+    constexpr std::uint64_t kPadding = 0x0101010101010101u * static_cast<unsigned char>(kOutside);
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::size_t half;
+    if (size >= 8) {
+      half = 8;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      if constexpr (kCopies) {
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+      }
+    } else if (size >= 4) {
+      half = 4;
+      std::uint32_t head_word;
+      std::uint32_t tail_word;
+      std::memcpy(&head_word, from, 4);
+      std::memcpy(&tail_word, from + size - 4, 4);
+      if constexpr (kCopies) {
+        std::memcpy(to, &head_word, 4);
+        std::memcpy(to + size - 4, &tail_word, 4);
+      }
+      head = (kPadding << 32) | head_word;
+      tail = (kPadding << 32) | tail_word;
     } else {
-      // Moved so that the first byte of the range becomes the lowest signed byte, the bytes in it
-      // are the ones below the lowest plus its width: one addition and one comparison.
-      static_assert(kRange.width() < 0xFF);
-      const __m128i moved =
-          _mm_add_epi8(chunk, _mm_set1_epi8(static_cast<char>(0x80 - kRange.first)));
-      const int above_last = kRange.width() + 1 - 0x80;
-      return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(above_last)));
+      return scan_one_a_step<kCopies>(from, size, to);
     }
+    const auto both = reinterpret_cast<Sixteen>(
+        _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head)));
+    const unsigned hits = matches(both);
+    if ((hits & 0xFF) != 0) return first(hits);
+    return hits != 0 ? size - half + first(hits >> 8) : size;
+  }
+#endif
+
+#if defined(PIXPAGE_SCAN_THIRTY_TWO)
+  using ThirtyTwo = byte_scan::ThirtyTwo;
+
+  template <bool kCopies>
+  [[gnu::target("avx2"), gnu::always_inline]] static inline unsigned matches_thirty_two(
+      const char* from, char* to) {
+    ThirtyTwo chunk;
+    ThirtyTwo hits;
+    load<kCopies>(from, to, chunk);
+    in_set(chunk, hits);
+    return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hits)));
+  }
+
+  // scan() over at least 64 bytes, 128 a test.
+  template <bool kCopies>
+  [[gnu::target("avx2"), gnu::noinline]] static std::size_t scan_thirty_two(const char* from,
+                                                                            std::size_t size,
+                                                                            char* to) {
+    using byte_scan::first;
+    std::size_t at = 0;
+    for (; size - at >= 128; at += 128) {
+      ThirtyTwo any;
+      any_of_four<kCopies>(from + at, to + (kCopies ? at : 0), any);
+      if (_mm256_movemask_epi8(reinterpret_cast<__m256i>(any)) != 0) break;
+    }
+    for (; size - at > 32; at += 32) {
+      if (const unsigned hits = matches_thirty_two<kCopies>(from + at, to + (kCopies ? at : 0))) {
+        return at + first(hits);
+      }
+    }
+    at = size - 32;
+    const unsigned hits = matches_thirty_two<kCopies>(from + at, to + (kCopies ? at : 0));
+    return hits != 0 ? at + first(hits) : size;
   }
 #endif
 };

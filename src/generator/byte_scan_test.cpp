@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/scan_forms.h"
+
 namespace pixpage {
 namespace {
 
@@ -14,18 +16,22 @@ using PlusToMinus = ByteRanges<AlsoIn::kNone, ByteRange{'+', '-'}>;  // + , -
 // Across the signed edge, and the comma that every set here holds.
 using TildeTo81 = ByteRanges<AlsoIn::kNone, ByteRange{',', ','}, ByteRange{'~', 0x81}>;
 
-// The scan as this build has it, and the one a processor without the wide instructions has.
-enum class Form { kAsBuilt, kOneAStep };
-
+// The first byte of `Set` in the first `size` bytes of `run`, found in `form`; and found again
+// by copy_until, which must give the same answer and the bytes before it at the place it copies
+// to, and write nothing past `size` bytes there.
 template <typename Set>
-std::size_t find_in(Form form, const std::string& run, std::size_t size) {
-  return form == Form::kAsBuilt ? Set::find(run.data(), size)
-                                : Set::find_one_a_step(run.data(), size);
+std::size_t find_in(ScanForm form, const std::string& run, std::size_t size) {
+  const std::size_t found = Set::find(form, run.data(), size);
+  std::string copy(size + 1, '\x5A');
+  EXPECT_EQ(Set::copy_until(form, run.data(), size, copy.data()), found);
+  EXPECT_EQ(copy.substr(0, found), run.substr(0, found));
+  EXPECT_EQ(copy.back(), '\x5A') << "written past the run";
+  return found;
 }
 
-// In both forms, each byte of a set is found at every offset of runs shorter and longer than one
-// wide step and than four (which share one test), the bytes around the edges of a set are passed
-// over, and nothing past the run is looked at.
+// In every form of this build, each byte of a set is found at every offset of runs shorter and
+// longer than one wide step and than four (which share one test), the bytes around the edges of
+// a set are passed over, and nothing past the run is looked at.
 TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
   struct Case {
     char byte;
@@ -41,14 +47,14 @@ TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
       {'-', false, false, false, true, false},    {'*', false, false, false, false, false},
       {'.', false, false, false, false, false},
   };
-  for (const Form form : {Form::kAsBuilt, Form::kOneAStep}) {
+  for (const ScanForm form : testing::scan_forms_here()) {
     for (const Case& c : cases) {
       for (std::size_t size :
-           {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 40u, 79u, 80u, 81u, 96u, 150u}) {
+           {0u,  1u,  3u,  4u,  5u,  7u,  8u,  9u,   15u,  16u,  17u,  31u,  32u,  33u, 40u,
+            63u, 64u, 65u, 79u, 80u, 81u, 96u, 127u, 128u, 143u, 144u, 150u, 200u, 300u}) {
         for (std::size_t at = 0; at <= size; ++at) {
-          SCOPED_TRACE(::testing::Message()
-                       << (form == Form::kAsBuilt ? "as built " : "one a step ") << int(c.byte)
-                       << " at " << at << " of " << size);
+          SCOPED_TRACE(::testing::Message() << scan_form_name(form) << " " << int(c.byte) << " at "
+                                            << at << " of " << size);
           std::string run(size, 'a');
           if (at < size) run[at] = c.byte;
           if (at + 1 < size) run[at + 1] = ',';  // a later match does not count
@@ -78,17 +84,36 @@ TEST(ByteScan, ARangeMayWrapPastTheLastByte) {
       {'}', false}, {'~', true},    {'\x7F', true},  {'\x80', true}, {'\xFF', true},
       {'\0', true}, {'\x01', true}, {'\x02', false}, {'a', false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(TildeTo01::table[static_cast<unsigned char>(c.byte)], c.in) << int(c.byte);
-    for (std::size_t size : {1u, 8u, 15u, 16u, 17u, 64u, 80u, 150u}) {
-      for (std::size_t at = 0; at < size; ++at) {
-        SCOPED_TRACE(::testing::Message() << int(c.byte) << " at " << at << " of " << size);
-        std::string run(size, 'a');
-        run[at] = c.byte;
-        EXPECT_EQ(TildeTo01::find(run.data(), size), c.in ? at : size);
+  for (const ScanForm form : testing::scan_forms_here()) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(TildeTo01::table[static_cast<unsigned char>(c.byte)], c.in) << int(c.byte);
+      for (std::size_t size : {1u, 4u, 8u, 15u, 16u, 17u, 64u, 80u, 150u, 200u}) {
+        for (std::size_t at = 0; at < size; ++at) {
+          SCOPED_TRACE(::testing::Message() << scan_form_name(form) << " " << int(c.byte) << " at "
+                                            << at << " of " << size);
+          std::string run(size, 'a');
+          run[at] = c.byte;
+          EXPECT_EQ(find_in<TildeTo01>(form, run, size), c.in ? at : size);
+        }
       }
     }
   }
+}
+
+// A run's scans take the widest form of this build that the processor has: on x86-64 the
+// sixteen-byte steps, which every such processor has, and on Linux the thirty-two-byte ones
+// where it has those.
+TEST(ByteScan, FormFollowsTheProcessor) {
+  EXPECT_EQ(scan_form_for(platform::Processor{false}), kBaselineScanForm);
+  EXPECT_EQ(scan_form_for(platform::Processor{true}), kScanForms.back());
+#if defined(__x86_64__)
+  EXPECT_EQ(kBaselineScanForm, ScanForm::kSixteen);
+#if defined(__linux__)
+  EXPECT_EQ(kScanForms.back(), ScanForm::kThirtyTwo);
+#endif
+#else
+  EXPECT_EQ(kBaselineScanForm, ScanForm::kOneAStep);
+#endif
 }
 
 }  // namespace

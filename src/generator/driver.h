@@ -20,8 +20,15 @@ inline constexpr std::int64_t kMinimumListSize = 5;
 
 class Driver {
  public:
-  Driver(platform::FileSystem& files, platform::Clock& clock, Console& console)
-      : files_(files), clock_(clock), console_(console), names_(files) {}
+  // The list and the page are scanned in `scans`.
+  Driver(platform::FileSystem& files, platform::Clock& clock, Console& console,
+         ScanForm scans = kBaselineScanForm)
+      : files_(files),
+        clock_(clock),
+        console_(console),
+        list_(scans),
+        names_(files),
+        page_(scans) {}
 
   // Any failure leaves by raise_failure; the files it had open stay open for close_quietly.
   void run();

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "failure/translate.h"
-#include "generator/byte_scan.h"
 
 namespace pixpage {
 namespace {
@@ -113,16 +112,22 @@ constexpr bool rows_in_state_order() {
 }
 static_assert(rows_in_state_order());
 
-// The grid without its labels, so that a row is sixteen bytes the walk finds with a shift.
-using Moves = std::array<std::array<Move, kKinds>, kStates>;
+// The grid spread over the bytes, each byte's column for each state, so that the walk finds a
+// move in one step rather than through the byte's kind. (A row is 512 moves long, so that it is
+// found with a shift.)
+using Moves = std::array<std::array<Move, 512>, kStates>;
 constexpr Moves kMoves = [] {
   Moves moves{};
-  for (std::size_t state = 0; state < kStates; ++state) moves[state] = kGrid[state].on;
+  for (std::size_t state = 0; state < kStates; ++state) {
+    for (std::size_t byte = 0; byte < 257; ++byte) {
+      moves[state][byte] = kGrid[state].on[static_cast<std::size_t>(kKindOf[byte])];
+    }
+  }
   return moves;
 }();
 
 constexpr Move move_of(State state, unsigned byte) {
-  return kMoves[static_cast<std::size_t>(state)][static_cast<std::size_t>(kKindOf[byte])];
+  return kMoves[static_cast<std::size_t>(state)][byte];
 }
 
 // Where a state keeps bytes, the run it keeps at once stops at every byte that does something
@@ -210,13 +215,13 @@ bool ListReader::at_end_of_buffer() {
 template <typename Stops>
 void ListReader::keep_run() {
   const std::size_t from = next_ - 1;
-  next_ += Stops::find(buffer_.data() + next_, valid_ - next_);
+  next_ += Stops::find(scans_, buffer_.data() + next_, valid_ - next_);
   keep(from, next_);
 }
 
 void ListReader::keep(std::size_t from, std::size_t to) {
   if (from != kept_end_) {
-    move_kept();
+    if (kept_end_ != kept_begin_) move_kept();
     kept_begin_ = from;
   }
   kept_end_ = to;
@@ -235,10 +240,30 @@ void ListReader::move_kept() {
 
 std::string_view ListReader::read_name() {
   State state = State::kBeforeName;
-  unsigned byte = take(Step::kReadName);
   for (;;) {
-    const Move move = move_of(state, byte);
-    state = move.next;
+    // The bytes the walk skips, taken here with the position in hand, up to a move that does
+    // more: take() in line.
+    Move move;
+    std::size_t next = next_;
+    do {
+      unsigned byte;
+      if (next < valid_) {
+        byte = static_cast<unsigned char>(buffer_[next]);
+        if (byte != kEndOfFileMark) {
+          ++next;
+        } else {
+          end_seen_ = true;
+          byte = kEndOfData;
+        }
+      } else {
+        next_ = next;
+        byte = refill_and_take(Step::kReadName);
+        next = next_;
+      }
+      move = move_of(state, byte);
+      state = move.next;
+    } while (move.act == Act::kSkip);
+    next_ = next;
     switch (move.act) {
       case Act::kSkip:
         break;
@@ -257,7 +282,6 @@ std::string_view ListReader::read_name() {
       case Act::kNoName:
         raise_failure(error::kInputPastEnd, Step::kReadName);
     }
-    byte = take(Step::kReadName);
   }
 }
 

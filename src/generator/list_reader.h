@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "failure/failure.h"
+#include "generator/byte_scan.h"
 #include "generator/list_decoding.h"
 #include "platform/file.h"
 
@@ -19,6 +20,9 @@ class ListReader {
   static constexpr std::size_t kMaxRawName = 32766;
   // What the reader takes where the data ends, after the 256 byte values.
   static constexpr unsigned kEndOfData = 256;
+
+  // Scans the list's bytes in `scans`.
+  explicit ListReader(ScanForm scans = kBaselineScanForm) : scans_(scans) {}
 
   // Opens the list file for reading; it must exist and is never created or written.
   void open(platform::FileSystem& files);
@@ -73,6 +77,7 @@ class ListReader {
 
   static constexpr unsigned char kEndOfFileMark = 0x1A;
 
+  const ScanForm scans_;
   platform::File* file_ = nullptr;  // open until close or close_quietly
   // The file's blocks as the walk reads them: as they are, or as UTF-8 where the list is UTF-16.
   ListDecoding decoding_;

@@ -10,6 +10,7 @@
 #include "support/list_cases.h"
 #include "support/list_rules.h"
 #include "support/memory_file_system.h"
+#include "support/scan_forms.h"
 #include "support/system_codes.h"
 
 namespace pixpage {
@@ -27,7 +28,9 @@ using Names = std::vector<std::string>;
 constexpr std::size_t kReadSizes[] = {SIZE_MAX, 1, 7};
 
 struct ListFixture {
-  explicit ListFixture(const std::string& bytes, std::size_t max_read = SIZE_MAX) {
+  explicit ListFixture(const std::string& bytes, std::size_t max_read = SIZE_MAX,
+                       ScanForm scans = kBaselineScanForm)
+      : reader(scans) {
     fs.files["giffar.txt"].bytes = bytes;
     fs.max_read = max_read;
     reader.open(fs);
@@ -244,30 +247,35 @@ TEST(ListReader, ReadsAsTheListRulesSay) {
                                       << (bytes.size() < 2000 ? ::testing::PrintToString(bytes)
                                                               : std::to_string(bytes.size())));
 
-    ListFixture list_read(bytes, max_read);
-    ListReading by_reader;
-    try {
-      while (!list_read.reader.at_end()) by_reader.names.emplace_back(list_read.reader.read_name());
-    } catch (const Failure& failure) {
-      by_reader.error = failure.code;
-    }
-
     MemoryFileSystem rules_fs;
     rules_fs.files["giffar.txt"].bytes = bytes;
     rules_fs.max_read = max_read;
     platform::OpenResult opened = rules_fs.open("giffar.txt", platform::Access::kReadOnly);
     ASSERT_NE(opened.file, nullptr);
     const ListReading by_rules = testing::read_by_the_list_rules(*opened.file);
-
-    EXPECT_EQ(by_reader.names, by_rules.names);
-    EXPECT_EQ(by_reader.error, by_rules.error);
-    const auto reads = list_read.fs.calls_of(Call::kRead);
     const auto rules_reads = rules_fs.calls_of(Call::kRead);
-    ASSERT_EQ(reads.size(), rules_reads.size());
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-      EXPECT_EQ(reads[i].size, rules_reads[i].size) << "read " << i;
-    }
     opened.file->close();
+
+    // In every form of the scans.
+    for (const ScanForm form : testing::scan_forms_here()) {
+      SCOPED_TRACE(scan_form_name(form));
+      ListFixture list_read(bytes, max_read, form);
+      ListReading by_reader;
+      try {
+        while (!list_read.reader.at_end()) {
+          by_reader.names.emplace_back(list_read.reader.read_name());
+        }
+      } catch (const Failure& failure) {
+        by_reader.error = failure.code;
+      }
+      EXPECT_EQ(by_reader.names, by_rules.names);
+      EXPECT_EQ(by_reader.error, by_rules.error);
+      const auto reads = list_read.fs.calls_of(Call::kRead);
+      ASSERT_EQ(reads.size(), rules_reads.size());
+      for (std::size_t i = 0; i < reads.size(); ++i) {
+        EXPECT_EQ(reads[i].size, rules_reads[i].size) << "read " << i;
+      }
+    }
     if (::testing::Test::HasFailure()) break;  // one list tells the fault
   }
 }

@@ -63,9 +63,28 @@ constexpr std::size_t put_reference(char* at, std::uint32_t code) {
   return 4 + digits;
 }
 
+// The references of the characters of two bytes in UTF-8 (U+0080 to U+07FF), the accents of
+// the Latin, Greek and Cyrillic letters that names hold most, made beforehand by put_reference:
+// each in eight bytes, its length in the last of them.
+constexpr std::uint32_t kFirstOfTwoBytes = 0x80;
+using ShortReference = std::array<char, 8>;
+constexpr std::array<ShortReference, 0x800 - kFirstOfTwoBytes> kTwoByteReferences = [] {
+  std::array<ShortReference, 0x800 - kFirstOfTwoBytes> references{};
+  for (std::uint32_t code = kFirstOfTwoBytes; code < 0x800; ++code) {
+    std::array<char, 16> made{};
+    const std::size_t length = put_reference(made.data(), code);
+    ShortReference& reference = references[code - kFirstOfTwoBytes];
+    for (std::size_t i = 0; i < length; ++i) reference[i] = made[i];
+    reference[7] = static_cast<char>(length);
+  }
+  return references;
+}();
+static_assert(kTwoByteReferences.back()[7] < 8);
+
 // What each byte becomes in one place: its piece, always stored whole (the block buffer has
 // room for one beyond the largest block), and the length of it.
-constexpr std::size_t kPieceRoom = kBlockSlack;
+constexpr std::size_t kPieceRoom = 8;
+static_assert(kPieceRoom <= kBlockSlack);
 struct Pieces {
   std::array<std::array<char, kPieceRoom>, 256> bytes;
   std::array<unsigned char, 256> sizes;
@@ -181,79 +200,185 @@ static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, true));
 // So a run that stays as it is in a path's attribute value stays in the link text too.
 static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces, true));
 
-// The block under construction. Every append is checked against the largest block, less the
-// room kept for the last piece, and appends nothing when it would pass it; the last piece then
-// ends the block without a check.
+// The pieces of every place.
+constexpr std::array<const Pieces*, 4> kAllPieces = {&AttributeValue::pieces, &WindowsPath::pieces,
+                                                     &UrlValue::pieces, &LinkText::pieces};
+
+// The most bytes a piece of any place makes of one byte of a name; a character reference makes
+// fewer of each byte of its sequence (of 5 bits and one more for each byte of it, in hex).
+constexpr std::size_t kMostPerByte = [] {
+  std::size_t most = 0;
+  for (const Pieces* pieces : kAllPieces) {
+    for (const unsigned char size : pieces->sizes) most = size > most ? size : most;
+  }
+  return most;
+}();
+static_assert([] {
+  for (std::size_t length = 2; length <= 4; ++length) {
+    if (4 + (5 * length + 1 + 3) / 4 > kMostPerByte * length) return false;
+  }
+  return true;
+}());
+// And no byte becomes nothing, so that what a copy writes past a run is written over by what
+// the bytes after the run become.
+static_assert([] {
+  for (const Pieces* pieces : kAllPieces) {
+    for (const unsigned char size : pieces->sizes) {
+      if (size == 0) return false;
+    }
+  }
+  return true;
+}());
+// The fixed pieces of an entry block, and the most that stands in front of a value ("/C:", "/.").
+constexpr std::size_t kFixedBytes = 41;
+constexpr std::size_t kMostInFront = 3;
+
+// Whether the block of a name of `size` bytes, with the current folder's root `root` in front,
+// may pass the largest block: only then is each append checked. The name stands four times.
+constexpr bool may_pass_the_largest(std::size_t size, std::size_t root) {
+  return kFixedBytes + 3 * (kMostInFront + kMostPerByte * root) + 4 * kMostPerByte * size >
+         kMaxBlockSize;
+}
+
+// `bytes` as `Context` encodes them, at `at`, in one pass: the bytes that change each as its
+// piece, the runs of bytes that stay as they are copied at once. In a context that reads
+// characters of two bytes, the byte after one of `lead_bytes` is the second of its character.
+// Where the block may pass the largest (kChecked), each step is checked against `limit`, and
+// the bytes stop there: then it returns null, else the end of what it wrote.
+template <typename Context, bool kChecked>
+char* encode(char* at, const char* limit, std::string_view bytes, const LeadBytes& lead_bytes,
+             ScanForm scans) {
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  while (from != end) {
+    // Each byte as its piece, up to the next one that stays. A piece is stored whole and
+    // counted after.
+    do {
+      const unsigned char byte = byte_of(*from);
+      Character character{0, 0};
+      if constexpr (Context::kReadsUtf8) character = character_at(from, end);
+      if (character.length == 2) {
+        const ShortReference& reference = kTwoByteReferences[character.code - kFirstOfTwoBytes];
+        std::memcpy(at, reference.data(), reference.size());
+        at += static_cast<unsigned char>(reference[7]);
+        from += 2;
+      } else if (character.length != 0) {
+        at += put_reference(at, character.code);
+        from += character.length;
+      } else {
+        std::memcpy(at, Context::pieces.bytes[byte].data(), kPieceRoom);
+        at += Context::pieces.sizes[byte];
+        ++from;
+        if constexpr (Context::kReadsPairs) {
+          if (lead_bytes[byte] && from != end) {
+            // Checked before the second piece is stored: the room kept is for one.
+            if (kChecked && at > limit) return nullptr;
+            const unsigned char second = byte_of(*from++);
+            std::memcpy(at, Context::second_of_pair.bytes[second].data(), kPieceRoom);
+            at += Context::second_of_pair.sizes[second];
+          }
+        }
+      }
+      if (kChecked && at > limit) return nullptr;
+    } while (from != end && Context::Stops::table[byte_of(*from)]);
+    if (from == end) break;
+    // The run up to the next byte that changes, copied as it is found where there is room for
+    // all that is left: what is copied beyond it is written over, as each byte's piece is one
+    // byte at least.
+    const auto left = static_cast<std::size_t>(end - from);
+    std::size_t run;
+    if (!kChecked || left <= static_cast<std::size_t>(limit - at)) {
+      run = Context::Stops::copy_until(scans, from, left, at);
+    } else {
+      run = Context::Stops::find(scans, from, left);
+      if (run > static_cast<std::size_t>(limit - at)) return nullptr;
+      put(at, {from, run});
+    }
+    at += run;
+    from += run;
+  }
+  return at;
+}
+
+// The block under construction. Where it may pass the largest block (kChecked), every append is
+// checked against the largest block, less the room kept for the last piece, and appends nothing
+// when it would pass it; the last piece then ends the block without a check.
+template <bool kChecked>
 class Block {
  public:
-  Block(BlockBuffer& out, std::string_view last)
+  Block(BlockBuffer& out, std::string_view last, ScanForm scans)
       : start_(out.data()),
         at_(start_),
         limit_(start_ + kMaxBlockSize - last.size()),
-        last_(last) {}
+        last_(last),
+        scans_(scans) {}
 
   template <typename... Pieces>
-  bool append(Pieces... pieces) {
-    if ((std::string_view{pieces}.size() + ...) > static_cast<std::size_t>(limit_ - at_)) {
-      return false;
+  [[gnu::always_inline]] bool append(Pieces... pieces) {
+    if constexpr (kChecked) {
+      if ((std::string_view{pieces}.size() + ...) > static_cast<std::size_t>(limit_ - at_)) {
+        return false;
+      }
     }
     ((at_ = put(at_, pieces)), ...);
     return true;
   }
 
-  // `bytes` as `Context` encodes them, in one pass: the bytes that change each as its piece,
-  // the runs of bytes that stay as they are copied at once. In a context that reads characters
-  // of two bytes, the byte after one of `lead_bytes` is the second of its character.
-  template <typename Context>
-  bool append_encoded(std::string_view bytes, const LeadBytes& lead_bytes = kNoLeadBytes) {
-    const char* from = bytes.data();
-    const char* const end = from + bytes.size();
-    while (from != end) {
-      // Each byte as its piece, up to the next one that stays. A piece is stored whole and
-      // counted after.
-      char* at = at_;
-      do {
-        Character character{0, 0};
-        if constexpr (Context::kReadsUtf8) character = character_at(from, end);
-        if (character.length != 0) {
-          at += put_reference(at, character.code);
-          from += character.length;
-        } else {
-          const unsigned char byte = byte_of(*from);
-          std::memcpy(at, Context::pieces.bytes[byte].data(), kPieceRoom);
-          at += Context::pieces.sizes[byte];
-          ++from;
-          if constexpr (Context::kReadsPairs) {
-            if (lead_bytes[byte] && from != end) {
-              // Checked before the second piece is stored: the room kept is for one.
-              if (at > limit_) return false;
-              const unsigned char second = byte_of(*from++);
-              std::memcpy(at, Context::second_of_pair.bytes[second].data(), kPieceRoom);
-              at += Context::second_of_pair.sizes[second];
-            }
-          }
-        }
-        if (at > limit_) return false;
-      } while (from != end && Context::Stops::table[byte_of(*from)]);
-      at_ = at;
-      if (from == end) break;
-      const std::size_t run = Context::Stops::find(from, static_cast<std::size_t>(end - from));
-      if (!append(std::string_view{from, run})) return false;
-      from += run;
+  // The bytes of `bytes` before the first of `Stops`, as they stand, copied as they are found
+  // where the block has room for all of `bytes`; how many in `plain`.
+  template <typename Stops>
+  [[gnu::always_inline]] bool append_plain(std::string_view bytes, std::size_t& plain) {
+    if (!kChecked || bytes.size() <= static_cast<std::size_t>(limit_ - at_)) {
+      plain = Stops::copy_until(scans_, bytes.data(), bytes.size(), at_);
+      at_ += plain;
+      return true;
     }
+    plain = Stops::find(scans_, bytes.data(), bytes.size());
+    return append(bytes.substr(0, plain));
+  }
+
+  // `bytes`, which lie in the block before its end: a short run in two moves of sixteen bytes
+  // whatever its length, as the buffer has room past the largest block that cannot be reached.
+  [[gnu::always_inline]] bool append_from_block(std::string_view bytes) {
+#if defined(__SSE2__)
+    if (!kChecked && bytes.size() <= 32) {
+      static_assert(kBlockSlack >= 32);
+      __m128i first;
+      __m128i second;
+      std::memcpy(&first, bytes.data(), 16);
+      std::memcpy(&second, bytes.data() + 16, 16);
+      std::memcpy(at_, &first, 16);
+      std::memcpy(at_ + 16, &second, 16);
+      at_ += bytes.size();
+      return true;
+    }
+#endif
+    return append(bytes);
+  }
+
+  // `bytes` as `Context` encodes them (encode, above).
+  template <typename Context>
+  [[gnu::always_inline]] bool append_encoded(std::string_view bytes,
+                                             const LeadBytes& lead_bytes = kNoLeadBytes) {
+    if (bytes.empty()) return true;
+    char* const at = encode<Context, kChecked>(at_, limit_, bytes, lead_bytes, scans_);
+    if (at == nullptr) return false;
+    at_ = at;
     return true;
   }
 
-  bool append_repeated(std::string_view piece, std::size_t count) {
+  [[gnu::always_inline]] bool append_repeated(std::string_view piece, std::size_t count) {
     for (; count != 0; --count) {
       if (!append(piece)) return false;
     }
     return true;
   }
 
-  const char* end() const { return at_; }
+  const char* end() const {
+    return at_;
+  }
   // The block, ended with its last piece.
-  std::string_view finish() {
+  [[gnu::always_inline]] std::string_view finish() {
     at_ = put(at_, last_);
     return {start_, static_cast<std::size_t>(at_ - start_)};
   }
@@ -263,6 +388,7 @@ class Block {
   char* at_;
   char* const limit_;
   const std::string_view last_;
+  const ScanForm scans_;
 };
 
 // A value that begins with // names another host; blanks in front are written %20, which no
@@ -284,21 +410,68 @@ constexpr std::string_view kEnd = "</A><P>";
 // without any blanks in front), of which `head` stays as it is and `rest` follows: a full path
 // from its drive on, a name on another machine as it is (its \\ are the // of the URL), and one
 // separator at the start after the current folder's drive or share, `root`.
-bool append_windows_path(Block& block, std::string_view core, std::string_view head,
-                         std::string_view rest, bool at_start, std::string_view root,
-                         const LeadBytes& lead_bytes) {
+template <bool kChecked>
+[[gnu::always_inline]] inline bool append_windows_path(Block<kChecked>& block,
+                                                       std::string_view core, std::string_view head,
+                                                       std::string_view rest, bool at_start,
+                                                       std::string_view root,
+                                                       const LeadBytes& lead_bytes) {
   if (at_start && begins_with_drive(core)) {
     return block.append(kDrivePrefix, core.substr(0, 2)) &&
-           block.append_encoded<WindowsPath>(core.substr(2), lead_bytes);
+           block.template append_encoded<WindowsPath>(core.substr(2), lead_bytes);
   }
   if (at_start && !core.empty() && is_separator(core[0]) && !begins_with_two_separators(core) &&
       !root.empty()) {
     const bool drive = root.size() == 2;
-    if (drive ? !block.append(kDrivePrefix, root) : !block.append_encoded<WindowsPath>(root)) {
+    if (drive ? !block.append(kDrivePrefix, root)
+              : !block.template append_encoded<WindowsPath>(root)) {
       return false;
     }
   }
-  return block.append(head) && block.append_encoded<WindowsPath>(rest, lead_bytes);
+  return block.append(head) && block.template append_encoded<WindowsPath>(rest, lead_bytes);
+}
+
+template <bool kChecked>
+[[gnu::always_inline]] inline std::string_view build_entry_block_in(
+    BlockBuffer& out, std::string_view name, const PathRules& rules, const LeadBytes& lead_bytes,
+    ScanForm scans, std::size_t lead, std::size_t end) {
+  const std::string_view core{name.data() + lead, end - lead};
+  Block<kChecked> block(out, kEnd, scans);
+  block.append(kImage);
+  const char* const value = block.end();
+  if (lead != 0 && !block.append_repeated(kEscapedSpace, lead)) return {};
+  // Up to the first byte that a path's attribute value changes, the name stays as it is in
+  // both places; from there each place encodes it. (A URL's value is encoded whole; the link
+  // text then is too, which gives the same bytes.)
+  std::size_t plain = 0;
+  if (lead == 0 && is_url(core)) {
+    if (!block.template append_encoded<UrlValue>(core)) return {};
+  } else if (rules.windows) {
+    plain = AttributeStops::find(scans, core.data(), core.size());
+    if (!append_windows_path(block, core, core.substr(0, plain), core.substr(plain), lead == 0,
+                             rules.root, lead_bytes)) {
+      return {};
+    }
+  } else {
+    if (lead == 0 && core.starts_with("//")) block.append(kLocalPrefix);
+    if (!block.template append_plain<AttributeStops>(core, plain) ||
+        !block.template append_encoded<AttributeValue>(core.substr(plain))) {
+      return {};
+    }
+  }
+  const std::string_view rest = core.substr(plain);
+  if (end != name.size() && !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
+  // The name stands three times as the same value: encoded once and copied. The link text
+  // begins with the blanks and the plain head as they stand.
+  const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
+  if (!block.append(kLink) || !block.append_from_block(url) || !block.append(kLinkSource) ||
+      !block.append_from_block(url) ||
+      !block.append(kText, std::string_view{name.data(), lead + plain}) ||
+      !block.template append_encoded<LinkText>(rest) ||
+      (end != name.size() && !block.append(name.substr(end)))) {
+    return {};
+  }
+  return block.finish();
 }
 
 }  // namespace
@@ -321,47 +494,20 @@ std::string_view root_of_folder(std::string_view folder) {
 }
 
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name, const PathRules& rules,
-                                   const LeadBytes& lead_bytes) {
-  // The blanks at either end, and the name between them. Views are cut by hand here, where
-  // the bounds are known, rather than by substr, which checks them again.
+                                   const LeadBytes& lead_bytes, ScanForm scans) {
+  // The blanks at either end, and the name between them.
   std::size_t lead = 0;
   std::size_t end = name.size();
   if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
     while (lead < end && name[lead] == ' ') ++lead;
     while (end > lead && name[end - 1] == ' ') --end;
   }
-  const std::string_view core{name.data() + lead, end - lead};
-  // Up to the first byte that a path's attribute value changes, the name stays as it is in
-  // both places; from there each place encodes it.
-  const std::size_t plain = AttributeStops::find(core.data(), core.size());
-  const std::string_view head{core.data(), plain};
-  const std::string_view rest{core.data() + plain, core.size() - plain};
-  Block block(out, kEnd);
-  block.append(kImage);
-  const char* const value = block.end();
-  if (lead != 0 && !block.append_repeated(kEscapedSpace, lead)) return {};
-  // The : of a scheme is the first byte that a path's value changes: a URL's plain head is the
-  // four or five letters of http, file or https, a test that costs a name nothing more.
-  static_assert(AttributeStops::table[':']);
-  if (lead == 0 && head.size() - 4 < 2 && is_url(core)) {
-    if (!block.append_encoded<UrlValue>(core)) return {};
-  } else if (rules.windows) {
-    if (!append_windows_path(block, core, head, rest, lead == 0, rules.root, lead_bytes)) return {};
-  } else {
-    if (lead == 0 && core.starts_with("//")) block.append(kLocalPrefix);
-    if (!block.append(head) || !block.append_encoded<AttributeValue>(rest)) return {};
+  // Most names are far too short for their block to reach the largest: their appends go
+  // unchecked.
+  if (may_pass_the_largest(name.size(), rules.root.size())) {
+    return build_entry_block_in<true>(out, name, rules, lead_bytes, scans, lead, end);
   }
-  if (end != name.size() && !block.append_repeated(kEscapedSpace, name.size() - end)) return {};
-  // The name stands three times as the same value: encoded once and copied. The link text
-  // begins with the blanks and the plain head as they stand.
-  const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
-  if (!block.append(kLink, url, kLinkSource, url, kText,
-                    std::string_view{name.data(), lead + plain}) ||
-      !block.append_encoded<LinkText>(rest) ||
-      (end != name.size() && !block.append(name.substr(end)))) {
-    return {};
-  }
-  return block.finish();
+  return build_entry_block_in<false>(out, name, rules, lead_bytes, scans, lead, end);
 }
 
 DateStamp format_date_stamp(const platform::Date& date) {

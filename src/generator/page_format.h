@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "generator/byte_scan.h"
 #include "generator/name_shape.h"
 #include "platform/clock.h"
 
@@ -14,9 +15,10 @@ namespace pixpage {
 inline constexpr std::string_view kHomePageUrl = "https://pixpage.example.org/";
 inline constexpr std::size_t kMaxBlockSize = 32767;
 
-// Room for the longest block that may be written, and for one piece of a name beyond it: the
-// pieces are stored whole and checked against the limit after.
-inline constexpr std::size_t kBlockSlack = 16;
+// Room for the longest block that may be written, and for what is stored beyond the end of a
+// piece: the pieces of a name's bytes are stored whole and checked against the limit after, and
+// a short run is moved in moves of a fixed width.
+inline constexpr std::size_t kBlockSlack = 32;
 using BlockBuffer = std::array<char, kMaxBlockSize + kBlockSlack>;
 
 // How the system that the page is made on names a file by a path. Where file names are bytes
@@ -46,10 +48,12 @@ std::string_view root_of_folder(std::string_view folder);
 // //server/..., and one that begins with one separator after the root. In the link text & < >
 // become entities and every well-formed UTF-8 sequence becomes the character reference of its
 // code point; every other byte stands as it is. A name of bytes that need none of this gives a
-// block of 4n + 41 bytes.
+// block of 4n + 41 bytes. The name's bytes are scanned in `scans`; the block is the same in
+// every form.
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name,
                                    const PathRules& rules = {},
-                                   const LeadBytes& lead_bytes = kNoLeadBytes);
+                                   const LeadBytes& lead_bytes = kNoLeadBytes,
+                                   ScanForm scans = kBaselineScanForm);
 
 // "MM-DD-YYYY": the month, the day, and the year as its century followed by the two digits of
 // the year within it. So it is ten bytes up to the year 9999 and takes all the digits of a

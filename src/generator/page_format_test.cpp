@@ -8,16 +8,23 @@
 #include <vector>
 
 #include "support/plain_page.h"
+#include "support/scan_forms.h"
 
 namespace pixpage {
 namespace {
 
 using namespace std::string_literals;
 
+// The block of `name`, the same in every form of the scans.
 std::string entry_block(std::string_view name, const PathRules& rules = {},
                         const LeadBytes& lead_bytes = kNoLeadBytes) {
   static BlockBuffer buffer;
-  return std::string{build_entry_block(buffer, name, rules, lead_bytes)};
+  const std::string block{build_entry_block(buffer, name, rules, lead_bytes, kScanForms[0])};
+  for (const ScanForm form : testing::scan_forms_here()) {
+    EXPECT_EQ(build_entry_block(buffer, name, rules, lead_bytes, form), block)
+        << scan_form_name(form);
+  }
+  return block;
 }
 
 // The rules of Windows, in a folder on drive C: and on a share.
@@ -377,9 +384,12 @@ TEST(PageFormat, BlocksAreThoseOfThePlainEncoder) {
     }
     for (const Variant& v : variants) {
       const std::string plain = testing::plain_entry_block(name, v.rules, v.lead_bytes);
-      const std::string_view block = build_entry_block(buffer, name, v.rules, v.lead_bytes);
-      ASSERT_EQ(block, plain.size() <= kMaxBlockSize ? plain : "")
-          << ::testing::PrintToString(name) << " in " << v.rules.root;
+      for (const ScanForm form : testing::scan_forms_here()) {
+        const std::string_view block = build_entry_block(buffer, name, v.rules, v.lead_bytes, form);
+        ASSERT_EQ(block, plain.size() <= kMaxBlockSize ? plain : "")
+            << ::testing::PrintToString(name) << " in " << v.rules.root << ", "
+            << scan_form_name(form);
+      }
     }
   }
 }

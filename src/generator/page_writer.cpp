@@ -120,7 +120,7 @@ void PageWriter::raise_write_failure(const platform::IoResult& wrote, Step step)
 }
 
 void PageWriter::write_entry(std::string_view name, const LeadBytes& lead_bytes) {
-  const std::string_view block = build_entry_block(block_, name, paths_, lead_bytes);
+  const std::string_view block = build_entry_block(block_, name, paths_, lead_bytes, scans_);
   if (block.empty()) raise_failure(error::kIllegalFunctionCall, Step::kWriteEntry);
   write_block(block, Step::kWriteEntry);
 }

@@ -17,6 +17,9 @@ class PageWriter {
  public:
   static constexpr std::string_view kFileName = "mygifs.htm";
 
+  // Builds the blocks with the scans of `scans`.
+  explicit PageWriter(ScanForm scans = kBaselineScanForm) : scans_(scans) {}
+
   // Opens the page file, or creates it, and empties it; the write position becomes 1. A page
   // that may be `keep` (the open list, `keep_length` bytes long) under another name is refused
   // before it is touched.
@@ -43,6 +46,7 @@ class PageWriter {
   // Reports a write that failed or stored less than its block, and does not return.
   [[noreturn]] void raise_write_failure(const platform::IoResult& wrote, Step step);
 
+  const ScanForm scans_;
   platform::File* file_ = nullptr;  // open until close or close_quietly
   std::int64_t position_ = 1;
   // How the system names a file by a path, found out at the open: on Windows, the current

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace pixpage {
@@ -12,7 +14,8 @@ namespace pixpage {
 // byte: how many bytes they take, the range of their second byte, and the bits of the third and
 // fourth that make them continuation bytes (0x80 to 0xBF) where they belong to it. No sequence
 // starts with a byte of length 0.
-struct Lead {
+// (Eight bytes, so that a lead is found with a shift.)
+struct alignas(8) Lead {
   unsigned char length;
   unsigned char low;
   unsigned char span;  // the second byte is from low to low + span
@@ -41,19 +44,33 @@ struct Character {
 
 // The sequence that starts at `from`, if one does. The bytes after the first are judged all at
 // once rather than with a branch each: in a name of bytes from 0x80 up there may be no pattern
-// in them for the processor to learn.
+// in them for the processor to learn. Its code point is worked out only for a sequence.
 inline Character character_at(const char* from, const char* end) {
   const unsigned first = static_cast<unsigned char>(from[0]);
   const Lead& lead = kLeads[first];
   const auto left = static_cast<std::size_t>(end - from);
-  const unsigned second = left > 1 ? static_cast<unsigned char>(from[1]) : 0;
-  const unsigned third = left > 2 ? static_cast<unsigned char>(from[2]) : 0;
-  const unsigned fourth = left > 3 ? static_cast<unsigned char>(from[3]) : 0;
+  // The three bytes after the first, the second in the lowest byte; 0 past the end.
+  std::uint32_t after = 0;
+  if (left > 3) {
+    std::uint32_t word;
+    std::memcpy(&word, from, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) {
+      after = word >> 8;
+    } else {
+      after = (word >> 16 & 0xFF) | (word & 0xFF00) | (word & 0xFF) << 16;
+    }
+  } else {
+    for (std::size_t i = left; i-- > 1;) after = after << 8 | static_cast<unsigned char>(from[i]);
+  }
+  const unsigned second = after & 0xFF;
   const bool well_formed = (lead.length - 1u < left) & (second - lead.low <= lead.span) &
-                           ((((third | fourth << 8) ^ 0x8080u) & lead.later) == 0);
+                           (((after >> 8 ^ 0x8080u) & lead.later) == 0);
+  if (!well_formed) return {0, 0};
+  const unsigned third = after >> 8 & 0xFF;
+  const unsigned fourth = after >> 16;
   const std::uint32_t bits = (first & (0x7Fu >> lead.length)) << 18 | (second & 0x3Fu) << 12 |
                              (third & 0x3Fu) << 6 | (fourth & 0x3Fu);
-  return {bits >> (6 * (4 - lead.length)), well_formed ? lead.length : 0u};
+  return {bits >> (6 * (4 - lead.length)), lead.length};
 }
 
 // Whether all of `bytes` are well-formed UTF-8.
