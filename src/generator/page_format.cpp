@@ -474,6 +474,96 @@ template <bool kChecked>
   return block.finish();
 }
 
+// `kSize` bytes from `from` to `to`, all read before any is written: the two may overlap.
+template <std::size_t kSize>
+[[gnu::always_inline]] inline void move_fixed(char* to, const char* from) {
+  // Each sixteen in a vector of its own: an array would be kept on the stack, behind its guard.
+  static_assert(kSize == 16 || kSize == 32 || kSize == 64);
+  byte_scan::Sixteen first;
+  std::memcpy(&first, from, 16);
+  if constexpr (kSize == 16) {
+    std::memcpy(to, &first, 16);
+  } else {
+    byte_scan::Sixteen second;
+    std::memcpy(&second, from + 16, 16);
+    if constexpr (kSize == 64) {
+      byte_scan::Sixteen third;
+      byte_scan::Sixteen fourth;
+      std::memcpy(&third, from + 32, 16);
+      std::memcpy(&fourth, from + 48, 16);
+      std::memcpy(to + 32, &third, 16);
+      std::memcpy(to + 48, &fourth, 16);
+    }
+    std::memcpy(to, &first, 16);
+    std::memcpy(to + 16, &second, 16);
+  }
+}
+
+// A fixed piece, and the bytes after it up to sixteen, so that it is stored in one move.
+struct PaddedPiece {
+  std::array<char, 16> bytes;
+  std::size_t size;
+};
+constexpr PaddedPiece padded(std::string_view piece) {
+  PaddedPiece padded{{}, piece.size()};
+  for (std::size_t i = 0; i < piece.size(); ++i) padded.bytes[i] = piece[i];
+  return padded;
+}
+template <const PaddedPiece& kPiece>
+[[gnu::always_inline]] inline char* put_padded(char* at) {
+  static_assert(kPiece.size <= 16);
+  move_fixed<16>(at, kPiece.bytes.data());
+  return at + kPiece.size;
+}
+constexpr PaddedPiece kPaddedImage = padded(kImage);
+constexpr PaddedPiece kPaddedLink = padded(kLink);
+constexpr PaddedPiece kPaddedLinkSource = padded(kLinkSource);
+constexpr PaddedPiece kPaddedText = padded(kText);
+constexpr PaddedPiece kPaddedEnd = padded(kEnd);
+
+// The most bytes of a name that is written by moves of a fixed width, which the block has room
+// for past it.
+constexpr std::size_t kMostMoved = 64;
+static_assert(kPaddedImage.size + 4 * kMostMoved + kFixedBytes + kMostMoved <= kMaxBlockSize);
+
+// The block of a name of `size` bytes that stands as it is in every place, the first time at
+// its place after kImage (written already): each piece and each copy of the name in moves of a
+// fixed width, whose bytes past their end the next one writes over.
+template <std::size_t kMoved>
+[[gnu::always_inline]] inline std::string_view build_plain_block(BlockBuffer& out,
+                                                                 std::size_t size) {
+  const char* const value = out.data() + kImage.size();
+  char* at = out.data() + kImage.size() + size;
+  at = put_padded<kPaddedLink>(at);
+  move_fixed<kMoved>(at, value);
+  at = put_padded<kPaddedLinkSource>(at + size);
+  move_fixed<kMoved>(at, value);
+  at = put_padded<kPaddedText>(at + size);
+  move_fixed<kMoved>(at, value);
+  at = put_padded<kPaddedEnd>(at + size);
+  return {out.data(), static_cast<std::size_t>(at - out.data())};
+}
+
+// Any name: the blanks at either end, the places that change its bytes, the largest block.
+[[gnu::noinline]] std::string_view build_any_entry_block(BlockBuffer& out, std::string_view name,
+                                                         const PathRules& rules,
+                                                         const LeadBytes& lead_bytes,
+                                                         ScanForm scans) {
+  // The blanks at either end, and the name between them.
+  std::size_t lead = 0;
+  std::size_t end = name.size();
+  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
+    while (lead < end && name[lead] == ' ') ++lead;
+    while (end > lead && name[end - 1] == ' ') --end;
+  }
+  // Most names are far too short for their block to reach the largest: their appends go
+  // unchecked.
+  if (may_pass_the_largest(name.size(), rules.root.size())) {
+    return build_entry_block_in<true>(out, name, rules, lead_bytes, scans, lead, end);
+  }
+  return build_entry_block_in<false>(out, name, rules, lead_bytes, scans, lead, end);
+}
+
 }  // namespace
 
 std::string_view root_of_folder(std::string_view folder) {
@@ -495,21 +585,21 @@ std::string_view root_of_folder(std::string_view folder) {
 
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name, const PathRules& rules,
                                    const LeadBytes& lead_bytes, ScanForm scans) {
-  // The blanks at either end, and the name between them.
-  std::size_t lead = 0;
-  std::size_t end = name.size();
-  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
-    while (lead < end && name[lead] == ' ') ++lead;
-    while (end > lead && name[end - 1] == ' ') --end;
+  // Most names are short, and every byte of them stays as it is in every place: no blank at
+  // either end, no separator at the start (which may begin another host, or a path from a
+  // root), not a URL, and none of the bytes that a path's attribute value changes, which the
+  // link text keeps too.
+  if (name.size() - 1 < kMostMoved && name.front() != ' ' && name.back() != ' ' &&
+      name.front() != '/' && !is_url(name)) {
+    put_padded<kPaddedImage>(out.data());
+    if (AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size()) ==
+        name.size()) {
+      return name.size() <= 32 ? build_plain_block<32>(out, name.size())
+                               : build_plain_block<kMostMoved>(out, name.size());
+    }
   }
-  // Most names are far too short for their block to reach the largest: their appends go
-  // unchecked.
-  if (may_pass_the_largest(name.size(), rules.root.size())) {
-    return build_entry_block_in<true>(out, name, rules, lead_bytes, scans, lead, end);
-  }
-  return build_entry_block_in<false>(out, name, rules, lead_bytes, scans, lead, end);
+  return build_any_entry_block(out, name, rules, lead_bytes, scans);
 }
-
 DateStamp format_date_stamp(const platform::Date& date) {
   const auto two = [](char* at, int value) {
     at[0] = static_cast<char>('0' + value / 10 % 10);

@@ -74,6 +74,30 @@ TEST(PageFormat, BytesThatNeedNoEncodingAreCopied) {
   EXPECT_EQ(block, block_of(name, name));
 }
 
+// Short names are written by moves of a fixed width: at every length up to past the longest of
+// them, a name that stays as it is, and one with a byte that changes, or a blank or a separator
+// that matters, at its start, in its middle or at its end, give the blocks of the plain model.
+TEST(PageFormat, ShortNamesOfEveryLength) {
+  const char changes[] = {'#', ' ', '/', '\\', '&', '<', '\xC3', '\x7F'};
+  for (std::size_t size = 1; size <= 80; ++size) {
+    std::string plain;
+    for (std::size_t i = 0; i < size; ++i) plain.push_back(static_cast<char>('a' + i % 26));
+    std::vector<std::string> names = {plain, "http://" + plain};
+    for (const char c : changes) {
+      for (const std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+        names.push_back(plain);
+        names.back()[at] = c;
+      }
+    }
+    for (const std::string& name : names) {
+      for (const PathRules& rules : {PathRules{}, kOnDriveC}) {
+        EXPECT_EQ(entry_block(name, rules), testing::plain_entry_block(name, rules))
+            << ::testing::PrintToString(name);
+      }
+    }
+  }
+}
+
 struct EncodingCase {
   std::string name;
   std::string attribute;  // in SRC, HREF and SRC
