@@ -590,7 +590,7 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name, cons
   // root), not a URL, and none of the bytes that a path's attribute value changes, which the
   // link text keeps too.
   if (name.size() - 1 < kMostMoved && name.front() != ' ' && name.back() != ' ' &&
-      name.front() != '/' && !is_url(name)) {
+      name.front() != '/' && !AttributeStops::table[byte_of(name.front())] && !is_url(name)) {
     put_padded<kPaddedImage>(out.data());
     if (AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size()) ==
         name.size()) {
