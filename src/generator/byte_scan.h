@@ -124,6 +124,56 @@ struct ByteRanges {
     return in;
   }();
 
+  // The set by the two halves of a byte, for a step that looks up sixteen entries at once: each
+  // distinct row of the table (the sixteen bytes of one high half) that holds a byte of the set
+  // has a bit, set in `high` for the high halves of that row and in `low` for the low halves it
+  // holds; a byte is in the set where the two meet. Made for a set of at most eight such rows
+  // (`exact`), each row's entries twice, once for each half of a wide step.
+  struct Halves {
+    std::array<unsigned char, 32> high;
+    std::array<unsigned char, 32> low;
+    bool exact;
+  };
+  static constexpr Halves halves = [] {
+    std::array<unsigned, 16> rows{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      if (table[byte]) rows[byte >> 4] |= 1u << (byte & 0xF);
+    }
+    Halves halves{{}, {}, true};
+    std::array<unsigned, 8> kinds{};
+    std::size_t count = 0;
+    for (std::size_t high = 0; high < 16; ++high) {
+      if (rows[high] == 0) continue;
+      std::size_t kind = 0;
+      while (kind < count && kinds[kind] != rows[high]) ++kind;
+      if (kind == count) {
+        if (count == kinds.size()) return Halves{{}, {}, false};
+        kinds[count++] = rows[high];
+      }
+      halves.high[high] = halves.high[high + 16] = static_cast<unsigned char>(1u << kind);
+      for (std::size_t low = 0; low < 16; ++low) {
+        if (rows[high] >> low & 1) {
+          halves.low[low] |= static_cast<unsigned char>(1u << kind);
+          halves.low[low + 16] = halves.low[low];
+        }
+      }
+    }
+    return halves;
+  }();
+  // Whether the look-up of the halves takes fewer steps than the ranges' tests: six against
+  // two for each byte tested alone, three for each range, one for the bytes from 0x80 up.
+  static constexpr bool kByHalves =
+      halves.exact &&
+      6 < ((Ranges.first == Ranges.last ? 2 : 3) + ... + 0) + (kAlso == AlsoIn::kNone   ? 0
+                                                               : kAlso == AlsoIn::kHigh ? 1
+                                                                                        : 2);
+  static_assert(!halves.exact || [] {
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      if (((halves.high[byte >> 4] & halves.low[byte & 0xF]) != 0) != table[byte]) return false;
+    }
+    return true;
+  }());
+
   // The offset of the first byte of the `size` bytes at `from` that is in the set, or `size`.
   // Reads nothing beyond them.
   [[gnu::always_inline]] static inline std::size_t find(ScanForm form, const char* from,
@@ -331,14 +381,44 @@ struct ByteRanges {
 #if defined(PIXPAGE_SCAN_THIRTY_TWO)
   using ThirtyTwo = byte_scan::ThirtyTwo;
 
+  // Not 0 in each byte of `chunk` that is in the set: its two halves looked up where that is
+  // quicker (kByHalves), else its ranges tested.
+  [[gnu::target("avx2"), gnu::always_inline]] static inline void in_set_thirty_two(
+      const ThirtyTwo& chunk, ThirtyTwo& hits) {
+    if constexpr (kByHalves) {
+      __m256i high;
+      __m256i low;
+      std::memcpy(&high, halves.high.data(), sizeof high);
+      std::memcpy(&low, halves.low.data(), sizeof low);
+      const auto bytes = reinterpret_cast<__m256i>(chunk);
+      const __m256i half = _mm256_set1_epi8(0x0F);
+      high = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), half));
+      low = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, half));
+      hits = reinterpret_cast<ThirtyTwo>(_mm256_and_si256(high, low));
+    } else {
+      in_set(chunk, hits);
+    }
+  }
+
+  // One bit for each byte of `hits` (as in_set_thirty_two leaves them) that is in the set.
+  [[gnu::target("avx2"), gnu::always_inline]] static inline unsigned bits_of(
+      const ThirtyTwo& hits) {
+    if constexpr (kByHalves) {
+      return ~static_cast<unsigned>(_mm256_movemask_epi8(
+          _mm256_cmpeq_epi8(reinterpret_cast<__m256i>(hits), _mm256_setzero_si256())));
+    } else {
+      return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hits)));
+    }
+  }
+
   template <bool kCopies>
   [[gnu::target("avx2"), gnu::always_inline]] static inline unsigned matches_thirty_two(
       const char* from, char* to) {
     ThirtyTwo chunk;
     ThirtyTwo hits;
     load<kCopies>(from, to, chunk);
-    in_set(chunk, hits);
-    return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hits)));
+    in_set_thirty_two(chunk, hits);
+    return bits_of(hits);
   }
 
   // scan() over at least 64 bytes, 128 a test.
@@ -349,9 +429,18 @@ struct ByteRanges {
     using byte_scan::first;
     std::size_t at = 0;
     for (; size - at >= 128; at += 128) {
+      ThirtyTwo chunk;
       ThirtyTwo any;
-      any_of_four<kCopies>(from + at, to + (kCopies ? at : 0), any);
-      if (_mm256_movemask_epi8(reinterpret_cast<__m256i>(any)) != 0) break;
+      ThirtyTwo more;
+      load<kCopies>(from + at, to + (kCopies ? at : 0), chunk);
+      in_set_thirty_two(chunk, any);
+      for (std::size_t i = 32; i < 128; i += 32) {
+        load<kCopies>(from + at + i, to + (kCopies ? at + i : 0), chunk);
+        in_set_thirty_two(chunk, more);
+        any |= more;
+      }
+      const auto bits = reinterpret_cast<__m256i>(any);
+      if (!_mm256_testz_si256(bits, bits)) break;
     }
     for (; size - at > 32; at += 32) {
       if (const unsigned hits = matches_thirty_two<kCopies>(from + at, to + (kCopies ? at : 0))) {

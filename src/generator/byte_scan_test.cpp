@@ -15,6 +15,14 @@ using CommasControlAndHigh = ByteSet<AlsoIn::kControlAndHigh, ','>;
 using PlusToMinus = ByteRanges<AlsoIn::kNone, ByteRange{'+', '-'}>;  // + , -
 // Across the signed edge, and the comma that every set here holds.
 using TildeTo81 = ByteRanges<AlsoIn::kNone, ByteRange{',', ','}, ByteRange{'~', 0x81}>;
+// Ranges enough that the widest steps look up the halves of each byte instead; a range in each of
+// the rows 2, 3 and 7, and two that run on through 0xFF to 0x1F.
+using ManyRanges = ByteRanges<AlsoIn::kNone, ByteRange{',', ','}, ByteRange{'"', '&'},
+                              ByteRange{':', '?'}, ByteRange{'|', 0x1F}>;
+static_assert(ManyRanges::kByHalves);
+// The halves tell apart no more than eight kinds of row.
+static_assert(
+    !ByteSet<AlsoIn::kNone, 0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89>::halves.exact);
 
 // The first byte of `Set` in the first `size` bytes of `run`, found in `form`; and found again
 // by copy_until, which must give the same answer and the bytes before it at the place it copies
@@ -35,17 +43,34 @@ std::size_t find_in(ScanForm form, const std::string& run, std::size_t size) {
 TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
   struct Case {
     char byte;
-    bool in_commas, in_high, in_control_and_high, in_range, in_signed_edge;
+    bool in_commas, in_high, in_control_and_high, in_range, in_signed_edge, in_many;
   };
   const Case cases[] = {
-      {',', true, true, true, true, true},        {'\0', true, false, true, false, false},
-      {'\x1F', false, false, true, false, false}, {' ', false, false, false, false, false},
-      {'}', false, false, false, false, false},   {'~', false, false, false, false, true},
-      {'\x7F', false, false, true, false, true},  {'\x80', false, true, true, false, true},
-      {'\x81', false, true, true, false, true},   {'\x82', false, true, true, false, false},
-      {'\xFF', false, true, true, false, false},  {'+', false, false, false, true, false},
-      {'-', false, false, false, true, false},    {'*', false, false, false, false, false},
-      {'.', false, false, false, false, false},
+      {',', true, true, true, true, true, true},
+      {'\0', true, false, true, false, false, true},
+      {'\x1F', false, false, true, false, false, true},
+      {' ', false, false, false, false, false, false},
+      {'!', false, false, false, false, false, false},
+      {'"', false, false, false, false, false, true},
+      {'&', false, false, false, false, false, true},
+      {'\'', false, false, false, false, false, false},
+      {'9', false, false, false, false, false, false},
+      {':', false, false, false, false, false, true},
+      {'?', false, false, false, false, false, true},
+      {'@', false, false, false, false, false, false},
+      {'{', false, false, false, false, false, false},
+      {'|', false, false, false, false, false, true},
+      {'}', false, false, false, false, false, true},
+      {'~', false, false, false, false, true, true},
+      {'\x7F', false, false, true, false, true, true},
+      {'\x80', false, true, true, false, true, true},
+      {'\x81', false, true, true, false, true, true},
+      {'\x82', false, true, true, false, false, true},
+      {'\xFF', false, true, true, false, false, true},
+      {'+', false, false, false, true, false, false},
+      {'-', false, false, false, true, false, false},
+      {'*', false, false, false, false, false, false},
+      {'.', false, false, false, false, false, false},
   };
   for (const ScanForm form : testing::scan_forms_here()) {
     for (const Case& c : cases) {
@@ -67,6 +92,7 @@ TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
                     expected(c.in_control_and_high));
           EXPECT_EQ(find_in<PlusToMinus>(form, run, size), expected(c.in_range));
           EXPECT_EQ(find_in<TildeTo81>(form, run, size), expected(c.in_signed_edge));
+          EXPECT_EQ(find_in<ManyRanges>(form, run, size), expected(c.in_many));
         }
       }
     }
