@@ -112,6 +112,48 @@ inline std::size_t first(std::uint64_t hits) {
 
 }  // namespace byte_scan
 
+// A set of bytes by the two halves of each byte, for a step that looks up sixteen entries at
+// once: each distinct row of the set's table (the sixteen bytes of one high half) that holds a
+// byte of the set has a bit, set in `high` for the high halves of that row and in `low` for the
+// low halves it holds; a byte is in the set where the two meet. Made for a set of at most eight
+// such rows (`exact`); each entry twice, once for each half of a step of thirty-two bytes.
+struct ByteHalves {
+  std::array<unsigned char, 32> high;
+  std::array<unsigned char, 32> low;
+  bool exact;
+
+  constexpr bool holds(std::size_t byte) const { return (high[byte >> 4] & low[byte & 0xF]) != 0; }
+};
+constexpr ByteHalves byte_halves(const std::array<bool, 256>& table) {
+  std::array<unsigned, 16> rows{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (table[byte]) rows[byte >> 4] |= 1u << (byte & 0xF);
+  }
+  ByteHalves halves{{}, {}, true};
+  std::array<unsigned, 8> kinds{};
+  std::size_t count = 0;
+  for (std::size_t high = 0; high < 16; ++high) {
+    if (rows[high] == 0) continue;
+    std::size_t kind = 0;
+    while (kind < count && kinds[kind] != rows[high]) ++kind;
+    if (kind == count) {
+      if (count == kinds.size()) return ByteHalves{{}, {}, false};
+      kinds[count++] = rows[high];
+    }
+    halves.high[high] = halves.high[high + 16] = static_cast<unsigned char>(1u << kind);
+    for (std::size_t low = 0; low < 16; ++low) {
+      if (rows[high] >> low & 1) {
+        halves.low[low] |= static_cast<unsigned char>(1u << kind);
+        halves.low[low + 16] = halves.low[low];
+      }
+    }
+  }
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (halves.holds(byte) != table[byte]) return ByteHalves{{}, {}, false};
+  }
+  return halves;
+}
+
 template <AlsoIn kAlso, ByteRange... Ranges>
 struct ByteRanges {
   static constexpr std::array<bool, 256> table = [] {
@@ -124,42 +166,9 @@ struct ByteRanges {
     return in;
   }();
 
-  // The set by the two halves of a byte, for a step that looks up sixteen entries at once: each
-  // distinct row of the table (the sixteen bytes of one high half) that holds a byte of the set
-  // has a bit, set in `high` for the high halves of that row and in `low` for the low halves it
-  // holds; a byte is in the set where the two meet. Made for a set of at most eight such rows
-  // (`exact`), each row's entries twice, once for each half of a wide step.
-  struct Halves {
-    std::array<unsigned char, 32> high;
-    std::array<unsigned char, 32> low;
-    bool exact;
-  };
-  static constexpr Halves halves = [] {
-    std::array<unsigned, 16> rows{};
-    for (std::size_t byte = 0; byte < 256; ++byte) {
-      if (table[byte]) rows[byte >> 4] |= 1u << (byte & 0xF);
-    }
-    Halves halves{{}, {}, true};
-    std::array<unsigned, 8> kinds{};
-    std::size_t count = 0;
-    for (std::size_t high = 0; high < 16; ++high) {
-      if (rows[high] == 0) continue;
-      std::size_t kind = 0;
-      while (kind < count && kinds[kind] != rows[high]) ++kind;
-      if (kind == count) {
-        if (count == kinds.size()) return Halves{{}, {}, false};
-        kinds[count++] = rows[high];
-      }
-      halves.high[high] = halves.high[high + 16] = static_cast<unsigned char>(1u << kind);
-      for (std::size_t low = 0; low < 16; ++low) {
-        if (rows[high] >> low & 1) {
-          halves.low[low] |= static_cast<unsigned char>(1u << kind);
-          halves.low[low + 16] = halves.low[low];
-        }
-      }
-    }
-    return halves;
-  }();
+  // The set by the two halves of its bytes (byte_halves).
+  static constexpr ByteHalves halves = byte_halves(table);
+
   // Whether the look-up of the halves takes fewer steps than the ranges' tests: six against
   // two for each byte tested alone, three for each range, one for the bytes from 0x80 up.
   static constexpr bool kByHalves =
@@ -167,12 +176,6 @@ struct ByteRanges {
       6 < ((Ranges.first == Ranges.last ? 2 : 3) + ... + 0) + (kAlso == AlsoIn::kNone   ? 0
                                                                : kAlso == AlsoIn::kHigh ? 1
                                                                                         : 2);
-  static_assert(!halves.exact || [] {
-    for (std::size_t byte = 0; byte < 256; ++byte) {
-      if (((halves.high[byte >> 4] & halves.low[byte & 0xF]) != 0) != table[byte]) return false;
-    }
-    return true;
-  }());
 
   // The offset of the first byte of the `size` bytes at `from` that is in the set, or `size`.
   // Reads nothing beyond them.

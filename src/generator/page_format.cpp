@@ -123,6 +123,24 @@ constexpr bool stops_at_every_change(const Pieces& pieces,
   return true;
 }
 
+// The bytes that `pieces` writes as % and the two hex digits of themselves, in a set that the
+// widest steps find by the halves of its bytes (byte_halves): a run of them is written sixteen
+// at a time.
+struct HexBytes {
+  std::array<bool, 256> table;
+  ByteHalves halves;
+};
+constexpr HexBytes hex_bytes(const Pieces& pieces) {
+  HexBytes hex{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const std::array<char, kPieceRoom>& piece = pieces.bytes[byte];
+    hex.table[byte] = pieces.sizes[byte] == 3 && piece[0] == '%' &&
+                      piece[1] == kHexDigits[byte >> 4] && piece[2] == kHexDigits[byte & 0xF];
+  }
+  hex.halves = byte_halves(hex.table);
+  return hex;
+}
+
 // In an attribute value a name is a relative URL inside double quotes: control bytes and bytes
 // from 0x80 up are no part of a URL, " would end the value, # and ? start a fragment or a
 // query, % an escape, : a scheme, \ is read as /, and | after a letter is a drive to Firefox.
@@ -151,7 +169,9 @@ struct AttributeValue {
   using Stops = AttributeStops;
   static constexpr bool kReadsUtf8 = false;
   static constexpr bool kReadsPairs = false;
+  static constexpr HexBytes hex = hex_bytes(pieces);
 };
+static_assert(AttributeValue::hex.halves.exact);
 static_assert(stops_at_every_change<AttributeValue::Stops>(AttributeValue::pieces));
 // A Windows path; where its bytes are those of a code page, a character of two bytes is read
 // whole, its second byte as in any other path (a 0x5C there is %5C).
@@ -160,6 +180,7 @@ struct WindowsPath {
   using Stops = AttributeStops;
   static constexpr bool kReadsUtf8 = false;
   static constexpr bool kReadsPairs = true;
+  static constexpr std::nullptr_t hex = nullptr;
   static constexpr const Pieces& second_of_pair = AttributeValue::pieces;
 };
 // Every lead byte is found: they are all from 0x80 up.
@@ -185,7 +206,9 @@ struct UrlValue {
       ByteRanges<AlsoIn::kNone, ByteRange{'|', ' '}, ByteRange{'"', '&'}, ByteRange{'<', '>'}>;
   static constexpr bool kReadsUtf8 = false;
   static constexpr bool kReadsPairs = false;
+  static constexpr HexBytes hex = hex_bytes(pieces);
 };
+static_assert(UrlValue::hex.halves.exact);
 static_assert(stops_at_every_change<UrlValue::Stops>(UrlValue::pieces));
 
 // In the link text & < > become their entities and a well-formed UTF-8 sequence the reference
@@ -210,6 +233,7 @@ struct LinkText {
       ByteRanges<AlsoIn::kNone, ByteRange{'&', '&'}, ByteRange{'<', '>'}, ByteRange{0xC2, 0xF4}>;
   static constexpr bool kReadsUtf8 = true;
   static constexpr bool kReadsPairs = false;
+  static constexpr std::nullptr_t hex = nullptr;
 };
 static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, may_lead_utf8));
 // So a run that stays as it is in a path's attribute value stays in the link text too.
@@ -255,6 +279,85 @@ constexpr bool may_pass_the_largest(std::size_t size, std::size_t root) {
          kMaxBlockSize;
 }
 
+#if defined(PIXPAGE_SCAN_THIRTY_TWO)
+// The masks that spread sixteen pairs of hex digits (the first eight pairs in one vector, the
+// last eight in another) over 48 bytes, each pair after a %: for each byte of the 48, the place
+// of its digit in the vector of `pairs`, or 0x80 for none.
+constexpr std::array<std::array<char, 16>, 3> hex_spread(std::size_t pairs) {
+  std::array<std::array<char, 16>, 3> masks{};
+  for (std::size_t at = 0; at < 48; ++at) {
+    const std::size_t pair = at / 3;
+    const bool digit = at % 3 != 0 && pair / 8 == pairs;
+    masks[at / 16][at % 16] = static_cast<char>(digit ? 2 * (pair % 8) + at % 3 - 1 : 0x80);
+  }
+  return masks;
+}
+constexpr auto kFirstPairs = hex_spread(0);
+constexpr auto kLastPairs = hex_spread(1);
+constexpr std::array<char, 48> kPercents = [] {
+  std::array<char, 48> percents{};
+  for (std::size_t at = 0; at < 48; at += 3) percents[at] = '%';
+  return percents;
+}();
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i load_sixteen(const void* from) {
+  __m128i bytes;
+  std::memcpy(&bytes, from, sizeof bytes);
+  return bytes;
+}
+
+// Of the `left` bytes at `from` (four at least), the run of those at the start, up to sixteen,
+// that `kHex` holds, each written at `to` as % and its two hex digits, in steps of sixteen bytes;
+// returns how many. Writes 48 bytes whatever their number, and reads none past `left`.
+template <const ByteHalves& kHex>
+[[gnu::target("avx2"), gnu::noinline]] std::size_t put_hex_run(const char* from, std::size_t left,
+                                                               char* to) {
+  // The first sixteen bytes, or as many as there are, as in the scans' short steps.
+  std::uint64_t head;
+  std::uint64_t tail = 0;
+  if (left >= 8) {
+    std::memcpy(&head, from, 8);
+    if (left >= 16) {
+      std::memcpy(&tail, from + 8, 8);
+    } else {
+      std::memcpy(&tail, from + left - 8, 8);
+      tail = tail >> (8 * (15 - left)) >> 8;
+    }
+  } else {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + left - 4, 4);
+    head = first | (std::uint64_t{last} >> (8 * (8 - left))) << 32;
+  }
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+  const __m128i half = _mm_set1_epi8(0x0F);
+  const __m128i highs = _mm_and_si128(_mm_srli_epi16(bytes, 4), half);
+  const __m128i lows = _mm_and_si128(bytes, half);
+  const __m128i in = _mm_and_si128(_mm_shuffle_epi8(load_sixteen(kHex.high.data()), highs),
+                                   _mm_shuffle_epi8(load_sixteen(kHex.low.data()), lows));
+  const unsigned there = left >= 16 ? 0xFFFF : (1u << left) - 1;
+  const auto outside =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, _mm_setzero_si128())));
+  const auto run = static_cast<std::size_t>(std::countr_zero(outside | ~there));
+  // The digits of each byte side by side, then spread out after their %.
+  const __m128i digits = load_sixteen(kHexDigits);
+  const __m128i high_digits = _mm_shuffle_epi8(digits, highs);
+  const __m128i low_digits = _mm_shuffle_epi8(digits, lows);
+  const __m128i first_pairs = _mm_unpacklo_epi8(high_digits, low_digits);
+  const __m128i last_pairs = _mm_unpackhi_epi8(high_digits, low_digits);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const __m128i spread =
+        _mm_or_si128(_mm_shuffle_epi8(first_pairs, load_sixteen(kFirstPairs[i].data())),
+                     _mm_shuffle_epi8(last_pairs, load_sixteen(kLastPairs[i].data())));
+    const __m128i out = _mm_or_si128(spread, load_sixteen(kPercents.data() + 16 * i));
+    std::memcpy(to + 16 * i, &out, sizeof out);
+  }
+  return run;
+}
+static_assert(kBlockSlack >= 48);
+#endif
+
 // `bytes` as `Context` encodes them, at `at`, in one pass: the bytes that change each as its
 // piece, the runs of bytes that stay as they are copied at once. In a context that reads
 // characters of two bytes, the byte after one of `lead_bytes` is the second of its character.
@@ -266,6 +369,21 @@ char* encode(char* at, const char* limit, std::string_view bytes, const LeadByte
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
   while (from != end) {
+#if defined(PIXPAGE_SCAN_THIRTY_TWO)
+    // A run of bytes that each become %XX, sixteen at a time, where the block has room for
+    // what a step writes past the run (kBlockSlack); where the fourth byte from here is one
+    // too, as in a run of more than the two of a character of UTF-8.
+    if constexpr (!std::is_same_v<decltype(Context::hex), const std::nullptr_t>) {
+      if (!kChecked && scans == ScanForm::kThirtyTwo && end - from >= 4 &&
+          (Context::hex.table[byte_of(*from)] & Context::hex.table[byte_of(from[3])])) {
+        const std::size_t run =
+            put_hex_run<Context::hex.halves>(from, static_cast<std::size_t>(end - from), at);
+        at += 3 * run;
+        from += run;
+        if (from == end) break;
+      }
+    }
+#endif
     // Each byte as its piece, up to the next one that stays. A piece is stored whole and
     // counted after.
     do {

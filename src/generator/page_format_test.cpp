@@ -98,6 +98,26 @@ TEST(PageFormat, ShortNamesOfEveryLength) {
   }
 }
 
+// Runs of bytes that become %XX are written many at a time: from every byte value on, runs of
+// every length up to past two steps, of high bytes only and of bytes of every kind, give the
+// blocks of the plain model, as a path and as a URL.
+TEST(PageFormat, RunsOfEscapedBytesFromEveryByte) {
+  for (std::size_t first = 0; first < 256; ++first) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+      std::string high = "x";
+      std::string mixed = "http://x/";
+      for (std::size_t i = 0; i < size; ++i) {
+        high.push_back(static_cast<char>(0x80 | (first + 37 * i) % 128));
+        mixed.push_back(static_cast<char>((first + 37 * i) % 256));
+      }
+      for (const std::string& name : {high, mixed, mixed.substr(9)}) {
+        ASSERT_EQ(entry_block(name), testing::plain_entry_block(name))
+            << ::testing::PrintToString(name);
+      }
+    }
+  }
+}
+
 struct EncodingCase {
   std::string name;
   std::string attribute;  // in SRC, HREF and SRC
