@@ -31,6 +31,31 @@ char* put(char* at, std::string_view piece) {
   return at + piece.size();
 }
 
+// `kSize` bytes from `from` to `to`, all read before any is written: the two may overlap.
+template <std::size_t kSize>
+[[gnu::always_inline]] inline void move_fixed(char* to, const char* from) {
+  // Each sixteen in a vector of its own: an array would be kept on the stack, behind its guard.
+  static_assert(kSize == 16 || kSize == 32 || kSize == 64);
+  byte_scan::Sixteen first;
+  std::memcpy(&first, from, 16);
+  if constexpr (kSize == 16) {
+    std::memcpy(to, &first, 16);
+  } else {
+    byte_scan::Sixteen second;
+    std::memcpy(&second, from + 16, 16);
+    if constexpr (kSize == 64) {
+      byte_scan::Sixteen third;
+      byte_scan::Sixteen fourth;
+      std::memcpy(&third, from + 32, 16);
+      std::memcpy(&fourth, from + 48, 16);
+      std::memcpy(to + 32, &third, 16);
+      std::memcpy(to + 48, &fourth, 16);
+    }
+    std::memcpy(to, &first, 16);
+    std::memcpy(to + 16, &second, 16);
+  }
+}
+
 // The two hex digits of each byte value, the first in the low byte.
 constexpr std::array<std::uint16_t, 256> kHexPairs = [] {
   std::array<std::uint16_t, 256> pairs{};
@@ -461,6 +486,11 @@ class Block {
   // where the block has room for all of `bytes`; how many in `plain`.
   template <typename Stops>
   [[gnu::always_inline]] bool append_plain(std::string_view bytes, std::size_t& plain) {
+    // As in a name of bytes that all change, the first may end it.
+    if (bytes.empty() || Stops::table[byte_of(bytes[0])]) {
+      plain = 0;
+      return true;
+    }
     if (!kChecked || bytes.size() <= static_cast<std::size_t>(limit_ - at_)) {
       plain = Stops::copy_until(scans_, bytes.data(), bytes.size(), at_);
       at_ += plain;
@@ -470,22 +500,19 @@ class Block {
     return append(bytes.substr(0, plain));
   }
 
-  // `bytes`, which lie in the block before its end: a short run in two moves of sixteen bytes
+  // `bytes`, which lie in the block before its end: a short run in moves of a fixed width
   // whatever its length, as the buffer has room past the largest block that cannot be reached.
   [[gnu::always_inline]] bool append_from_block(std::string_view bytes) {
-#if defined(__SSE2__)
-    if (!kChecked && bytes.size() <= 32) {
-      static_assert(kBlockSlack >= 32);
-      __m128i first;
-      __m128i second;
-      std::memcpy(&first, bytes.data(), 16);
-      std::memcpy(&second, bytes.data() + 16, 16);
-      std::memcpy(at_, &first, 16);
-      std::memcpy(at_ + 16, &second, 16);
+    static_assert(kBlockSlack >= 32);
+    if (!kChecked && bytes.size() <= 64) {
+      if (bytes.size() <= 32) {
+        move_fixed<32>(at_, bytes.data());
+      } else {
+        move_fixed<64>(at_, bytes.data());
+      }
       at_ += bytes.size();
       return true;
     }
-#endif
     return append(bytes);
   }
 
@@ -507,9 +534,7 @@ class Block {
     return true;
   }
 
-  const char* end() const {
-    return at_;
-  }
+  const char* end() const { return at_; }
   // The block, ended with its last piece.
   [[gnu::always_inline]] std::string_view finish() {
     at_ = put(at_, last_);
@@ -605,31 +630,6 @@ template <bool kChecked>
     return {};
   }
   return block.finish();
-}
-
-// `kSize` bytes from `from` to `to`, all read before any is written: the two may overlap.
-template <std::size_t kSize>
-[[gnu::always_inline]] inline void move_fixed(char* to, const char* from) {
-  // Each sixteen in a vector of its own: an array would be kept on the stack, behind its guard.
-  static_assert(kSize == 16 || kSize == 32 || kSize == 64);
-  byte_scan::Sixteen first;
-  std::memcpy(&first, from, 16);
-  if constexpr (kSize == 16) {
-    std::memcpy(to, &first, 16);
-  } else {
-    byte_scan::Sixteen second;
-    std::memcpy(&second, from + 16, 16);
-    if constexpr (kSize == 64) {
-      byte_scan::Sixteen third;
-      byte_scan::Sixteen fourth;
-      std::memcpy(&third, from + 32, 16);
-      std::memcpy(&fourth, from + 48, 16);
-      std::memcpy(to + 32, &third, 16);
-      std::memcpy(to + 48, &fourth, 16);
-    }
-    std::memcpy(to, &first, 16);
-    std::memcpy(to + 16, &second, 16);
-  }
 }
 
 // A fixed piece, and the bytes after it up to sixteen, so that it is stored in one move.
