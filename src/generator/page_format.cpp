@@ -56,6 +56,21 @@ template <std::size_t kSize>
   }
 }
 
+// The `size` bytes from `from` to `to`, `kWidth` to `2 * kWidth` of them, as the first and the
+// last `kWidth`, which may overlap.
+template <std::size_t kWidth>
+[[gnu::always_inline]] inline void move_two(char* to, const char* from, std::size_t size) {
+  using Bytes = std::conditional_t<kWidth == 16, byte_scan::Sixteen,
+                                   std::conditional_t<kWidth == 8, std::uint64_t, std::uint32_t>>;
+  static_assert(sizeof(Bytes) == kWidth);
+  Bytes first;
+  Bytes last;
+  std::memcpy(&first, from, kWidth);
+  std::memcpy(&last, from + size - kWidth, kWidth);
+  std::memcpy(to, &first, kWidth);
+  std::memcpy(to + size - kWidth, &last, kWidth);
+}
+
 // The two hex digits of each byte value, the first in the low byte.
 constexpr std::array<std::uint16_t, 256> kHexPairs = [] {
   std::array<std::uint16_t, 256> pairs{};
@@ -516,6 +531,25 @@ class Block {
     return append(bytes);
   }
 
+  // `bytes`, from wherever they lie: fewer than 32 in two moves of a fixed width, which may
+  // overlap, that read none of the bytes around them.
+  [[gnu::always_inline]] bool append_short(std::string_view bytes) {
+    if (kChecked || bytes.size() >= 32) return append(bytes);
+    const char* const from = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size >= 16) {
+      move_two<16>(at_, from, size);
+    } else if (size >= 8) {
+      move_two<8>(at_, from, size);
+    } else if (size >= 4) {
+      move_two<4>(at_, from, size);
+    } else {
+      for (std::size_t i = 0; i < size; ++i) at_[i] = from[i];
+    }
+    at_ += size;
+    return true;
+  }
+
   // `bytes` as `Context` encodes them (encode, above).
   template <typename Context>
   [[gnu::always_inline]] bool append_encoded(std::string_view bytes,
@@ -623,8 +657,8 @@ template <bool kChecked>
   // begins with the blanks and the plain head as they stand.
   const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
   if (!block.append(kLink) || !block.append_from_block(url) || !block.append(kLinkSource) ||
-      !block.append_from_block(url) ||
-      !block.append(kText, std::string_view{name.data(), lead + plain}) ||
+      !block.append_from_block(url) || !block.append(kText) ||
+      !block.append_short(std::string_view{name.data(), lead + plain}) ||
       !block.template append_encoded<LinkText>(rest) ||
       (end != name.size() && !block.append(name.substr(end)))) {
     return {};
