@@ -25,8 +25,8 @@ static_assert(
     !ByteSet<AlsoIn::kNone, 0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89>::halves.exact);
 
 // The first byte of `Set` in the first `size` bytes of `run`, found in `form`; and found again
-// by copy_until, which must give the same answer and the bytes before it at the place it copies
-// to, and write nothing past `size` bytes there.
+// by copy_until and copy_until_each, which must give the same answer and the bytes before it at
+// each place they copy to, and write nothing past `size` bytes there.
 template <typename Set>
 std::size_t find_in(ScanForm form, const std::string& run, std::size_t size) {
   const std::size_t found = Set::find(form, run.data(), size);
@@ -34,6 +34,15 @@ std::size_t find_in(ScanForm form, const std::string& run, std::size_t size) {
   EXPECT_EQ(Set::copy_until(form, run.data(), size, copy.data()), found);
   EXPECT_EQ(copy.substr(0, found), run.substr(0, found));
   EXPECT_EQ(copy.back(), '\x5A') << "written past the run";
+  // And to three places, each with one byte to spare before the next.
+  std::string places(3 * (size + 1), '\x5A');
+  const std::array<char*, 3> to = {places.data(), places.data() + size + 1,
+                                   places.data() + 2 * (size + 1)};
+  EXPECT_EQ(Set::copy_until_each(form, run.data(), size, to), found);
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    EXPECT_EQ(places.substr(i * (size + 1), found), run.substr(0, found)) << "place " << i;
+    EXPECT_EQ(places[i * (size + 1) + size], '\x5A') << "written past the run, place " << i;
+  }
   return found;
 }
 

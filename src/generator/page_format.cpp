@@ -711,11 +711,41 @@ template <std::size_t kMoved>
   return {out.data(), static_cast<std::size_t>(at - out.data())};
 }
 
+// The block of a name longer than kMostMoved that stays as it is in every place (as in
+// build_entry_block), copied to the four places as it is scanned, or an empty view where one of
+// its bytes changes; the block has room for all four where it holds the name at all.
+[[gnu::noinline]] std::string_view build_long_plain_block(BlockBuffer& out, std::string_view name,
+                                                          ScanForm scans) {
+  const std::size_t size = name.size();
+  char* const value = out.data() + kImage.size();
+  char* const link = value + size + kLink.size();
+  char* const link_source = link + size + kLinkSource.size();
+  char* const text = link_source + size + kText.size();
+  if (AttributeStops::copy_until_each<4>(scans, name.data(), size,
+                                         {value, link, link_source, text}) != size) {
+    return {};
+  }
+  put(out.data(), kImage);
+  put(value + size, kLink);
+  put(link + size, kLinkSource);
+  put(link_source + size, kText);
+  const char* const end = put(text + size, kEnd);
+  return {out.data(), static_cast<std::size_t>(end - out.data())};
+}
+
 // Any name: the blanks at either end, the places that change its bytes, the largest block.
 [[gnu::noinline]] std::string_view build_any_entry_block(BlockBuffer& out, std::string_view name,
                                                          const PathRules& rules,
                                                          const LeadBytes& lead_bytes,
                                                          ScanForm scans) {
+  // A long name that stays as it is in every place (as a short one in build_entry_block), where
+  // the block holds it.
+  if (name.size() > kMostMoved && 4 * name.size() + kFixedBytes <= kMaxBlockSize &&
+      name.front() != ' ' && name.back() != ' ' && name.front() != '/' &&
+      !AttributeStops::table[byte_of(name.front())] && !is_url(name)) {
+    const std::string_view block = build_long_plain_block(out, name, scans);
+    if (!block.empty()) return block;
+  }
   // The blanks at either end, and the name between them.
   std::size_t lead = 0;
   std::size_t end = name.size();

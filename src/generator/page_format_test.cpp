@@ -74,12 +74,16 @@ TEST(PageFormat, BytesThatNeedNoEncodingAreCopied) {
   EXPECT_EQ(block, block_of(name, name));
 }
 
-// Short names are written by moves of a fixed width: at every length up to past the longest of
-// them, a name that stays as it is, and one with a byte that changes, or a blank or a separator
-// that matters, at its start, in its middle or at its end, give the blocks of the plain model.
-TEST(PageFormat, ShortNamesOfEveryLength) {
+// A name that stays as it is in every place is copied to all four as it is scanned, a short one
+// by moves of a fixed width: at every length up to past the longest of those, and at lengths up
+// to the largest block and past it, a name that stays as it is, and one with a byte that
+// changes, or a blank or a separator that matters, at its start, in its middle or at its end,
+// give the blocks of the plain model.
+TEST(PageFormat, PlainNamesOfEveryLength) {
   const char changes[] = {'#', ' ', '/', '\\', '&', '<', '\xC3', '\x7F'};
-  for (std::size_t size = 1; size <= 80; ++size) {
+  std::vector<std::size_t> sizes = {200, 8181, 8182};
+  for (std::size_t size = 1; size <= 80; ++size) sizes.push_back(size);
+  for (const std::size_t size : sizes) {
     std::string plain;
     for (std::size_t i = 0; i < size; ++i) plain.push_back(static_cast<char>('a' + i % 26));
     std::vector<std::string> names = {plain, "http://" + plain};
@@ -91,8 +95,9 @@ TEST(PageFormat, ShortNamesOfEveryLength) {
     }
     for (const std::string& name : names) {
       for (const PathRules& rules : {PathRules{}, kOnDriveC}) {
-        EXPECT_EQ(entry_block(name, rules), testing::plain_entry_block(name, rules))
-            << ::testing::PrintToString(name);
+        const std::string expected = testing::plain_entry_block(name, rules);
+        EXPECT_EQ(entry_block(name, rules), expected.size() <= kMaxBlockSize ? expected : "")
+            << ::testing::PrintToString(name.substr(0, 100));
       }
     }
   }
