@@ -398,6 +398,41 @@ template <const ByteHalves& kHex>
 static_assert(kBlockSlack >= 48);
 #endif
 
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+// The steps of sixteen bytes have no shuffle of bytes: there, of the `left` bytes at `from`
+// (eight at least), the run of those at the start, up to sixteen, that are from 0x80 up, which
+// `pieces` writes %XX, each written at `to` as its piece, without a test between; returns how
+// many. Writes 49 bytes whatever their number, and reads none past `left`.
+template <const Pieces& kPieces>
+[[gnu::noinline]] std::size_t put_high_run(const char* from, std::size_t left, char* to) {
+  std::uint64_t head;
+  std::uint64_t tail;
+  std::memcpy(&head, from, 8);
+  if (left >= 16) {
+    std::memcpy(&tail, from + 8, 8);
+  } else {
+    std::memcpy(&tail, from + left - 8, 8);
+    tail = tail >> (8 * (15 - left)) >> 8;
+  }
+  // The top bit of each byte that is not from 0x80 up, and of each byte past `left`.
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  const std::uint64_t outside_head = ~head & kTops;
+  const std::uint64_t outside_tail = ~tail & kTops;
+  const std::size_t run = outside_head != 0   ? byte_scan::first(outside_head) / 8
+                          : outside_tail != 0 ? 8 + byte_scan::first(outside_tail) / 8
+                                              : 16;
+  for (std::size_t i = 0; i < 8; ++i) {
+    std::memcpy(to + 3 * i, kPieces.bytes[head >> 8 * i & 0xFF].data(), 4);
+  }
+  for (std::size_t i = 0; i < 8; ++i) {
+    std::memcpy(to + 24 + 3 * i, kPieces.bytes[tail >> 8 * i & 0xFF].data(), 4);
+  }
+  return run;
+}
+static_assert(kBlockSlack >= 49);
+static_assert(std::endian::native == std::endian::little);
+#endif
+
 // `bytes` as `Context` encodes them, at `at`, in one pass: the bytes that change each as its
 // piece, the runs of bytes that stay as they are copied at once. In a context that reads
 // characters of two bytes, the byte after one of `lead_bytes` is the second of its character.
@@ -418,6 +453,24 @@ char* encode(char* at, const char* limit, std::string_view bytes, const LeadByte
           (Context::hex.table[byte_of(*from)] & Context::hex.table[byte_of(from[3])])) {
         const std::size_t run =
             put_hex_run<Context::hex.halves>(from, static_cast<std::size_t>(end - from), at);
+        at += 3 * run;
+        from += run;
+        if (from == end) break;
+      }
+    }
+#endif
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+    if constexpr (!std::is_same_v<decltype(Context::hex), const std::nullptr_t>) {
+      static_assert([] {
+        for (std::size_t byte = 0x80; byte < 256; ++byte) {
+          if (!Context::hex.table[byte]) return false;
+        }
+        return true;
+      }());
+      if (!kChecked && scans == ScanForm::kSixteen && end - from >= 8 &&
+          (byte_of(*from) & byte_of(from[7])) >= 0x80) {
+        const std::size_t run =
+            put_high_run<Context::pieces>(from, static_cast<std::size_t>(end - from), at);
         at += 3 * run;
         from += run;
         if (from == end) break;
