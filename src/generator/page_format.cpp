@@ -319,6 +319,32 @@ constexpr bool may_pass_the_largest(std::size_t size, std::size_t root) {
          kMaxBlockSize;
 }
 
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+// The first sixteen of the `left` bytes at `from` (four at least), or as many as there are, the
+// first eight in `head` and the rest in `tail`, 0 past `left`, as in the scans' short steps:
+// none past `left` is read.
+[[gnu::always_inline]] inline void load_run(const char* from, std::size_t left, std::uint64_t& head,
+                                            std::uint64_t& tail) {
+  tail = 0;
+  if (left >= 8) {
+    std::memcpy(&head, from, 8);
+    if (left >= 16) {
+      std::memcpy(&tail, from + 8, 8);
+    } else {
+      std::memcpy(&tail, from + left - 8, 8);
+      tail = tail >> (8 * (15 - left)) >> 8;
+    }
+  } else {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + left - 4, 4);
+    head = first | (std::uint64_t{last} >> (8 * (8 - left))) << 32;
+  }
+}
+static_assert(std::endian::native == std::endian::little);
+#endif
+
 #if defined(PIXPAGE_SCAN_THIRTY_TWO)
 // The masks that spread sixteen pairs of hex digits (the first eight pairs in one vector, the
 // last eight in another) over 48 bytes, each pair after a %: for each byte of the 48, the place
@@ -347,29 +373,15 @@ constexpr std::array<char, 48> kPercents = [] {
 }
 
 // Of the `left` bytes at `from` (four at least), the run of those at the start, up to sixteen,
-// that `kHex` holds, each written at `to` as % and its two hex digits, in steps of sixteen bytes;
-// returns how many. Writes 48 bytes whatever their number, and reads none past `left`.
-template <const ByteHalves& kHex>
+// that `Context` writes as % and their two hex digits (its `hex`), each written so at `to`, in
+// steps of sixteen bytes; returns how many. Writes 48 bytes whatever their number.
+template <typename Context>
 [[gnu::target("avx2"), gnu::noinline]] std::size_t put_hex_run(const char* from, std::size_t left,
                                                                char* to) {
-  // The first sixteen bytes, or as many as there are, as in the scans' short steps.
+  constexpr const ByteHalves& kHex = Context::hex.halves;
   std::uint64_t head;
-  std::uint64_t tail = 0;
-  if (left >= 8) {
-    std::memcpy(&head, from, 8);
-    if (left >= 16) {
-      std::memcpy(&tail, from + 8, 8);
-    } else {
-      std::memcpy(&tail, from + left - 8, 8);
-      tail = tail >> (8 * (15 - left)) >> 8;
-    }
-  } else {
-    std::uint32_t first;
-    std::uint32_t last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + left - 4, 4);
-    head = first | (std::uint64_t{last} >> (8 * (8 - left))) << 32;
-  }
+  std::uint64_t tail;
+  load_run(from, left, head, tail);
   const __m128i bytes = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
   const __m128i half = _mm_set1_epi8(0x0F);
   const __m128i highs = _mm_and_si128(_mm_srli_epi16(bytes, 4), half);
@@ -401,19 +413,20 @@ static_assert(kBlockSlack >= 48);
 #if defined(PIXPAGE_SCAN_SIXTEEN)
 // The steps of sixteen bytes have no shuffle of bytes: there, of the `left` bytes at `from`
 // (eight at least), the run of those at the start, up to sixteen, that are from 0x80 up, which
-// `pieces` writes %XX, each written at `to` as its piece, without a test between; returns how
-// many. Writes 49 bytes whatever their number, and reads none past `left`.
-template <const Pieces& kPieces>
+// `Context` writes as % and their two hex digits, each written at `to` as its piece, without a
+// test between; returns how many. Writes 49 bytes whatever their number.
+template <typename Context>
 [[gnu::noinline]] std::size_t put_high_run(const char* from, std::size_t left, char* to) {
+  static_assert([] {
+    for (std::size_t byte = 0x80; byte < 256; ++byte) {
+      if (!Context::hex.table[byte]) return false;
+    }
+    return true;
+  }());
+  constexpr const Pieces& kPieces = Context::pieces;
   std::uint64_t head;
   std::uint64_t tail;
-  std::memcpy(&head, from, 8);
-  if (left >= 16) {
-    std::memcpy(&tail, from + 8, 8);
-  } else {
-    std::memcpy(&tail, from + left - 8, 8);
-    tail = tail >> (8 * (15 - left)) >> 8;
-  }
+  load_run(from, left, head, tail);
   // The top bit of each byte that is not from 0x80 up, and of each byte past `left`.
   constexpr std::uint64_t kTops = 0x8080808080808080u;
   const std::uint64_t outside_head = ~head & kTops;
@@ -430,7 +443,6 @@ template <const Pieces& kPieces>
   return run;
 }
 static_assert(kBlockSlack >= 49);
-static_assert(std::endian::native == std::endian::little);
 #endif
 
 // `bytes` as `Context` encodes them, at `at`, in one pass: the bytes that change each as its
@@ -444,37 +456,27 @@ char* encode(char* at, const char* limit, std::string_view bytes, const LeadByte
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
   while (from != end) {
-#if defined(PIXPAGE_SCAN_THIRTY_TWO)
-    // A run of bytes that each become %XX, sixteen at a time, where the block has room for
-    // what a step writes past the run (kBlockSlack); where the fourth byte from here is one
-    // too, as in a run of more than the two of a character of UTF-8.
-    if constexpr (!std::is_same_v<decltype(Context::hex), const std::nullptr_t>) {
-      if (!kChecked && scans == ScanForm::kThirtyTwo && end - from >= 4 &&
-          (Context::hex.table[byte_of(*from)] & Context::hex.table[byte_of(from[3])])) {
-        const std::size_t run =
-            put_hex_run<Context::hex.halves>(from, static_cast<std::size_t>(end - from), at);
-        at += 3 * run;
-        from += run;
-        if (from == end) break;
-      }
-    }
-#endif
 #if defined(PIXPAGE_SCAN_SIXTEEN)
+    // A run of bytes that each become %XX, sixteen at a time, where the block has room for what
+    // a step writes past the run (kBlockSlack): in the widest form where the fourth byte from
+    // here is one too (as in a run of more than the two of a character of UTF-8), else where the
+    // eighth is, and both are from 0x80 up.
     if constexpr (!std::is_same_v<decltype(Context::hex), const std::nullptr_t>) {
-      static_assert([] {
-        for (std::size_t byte = 0x80; byte < 256; ++byte) {
-          if (!Context::hex.table[byte]) return false;
-        }
-        return true;
-      }());
-      if (!kChecked && scans == ScanForm::kSixteen && end - from >= 8 &&
-          (byte_of(*from) & byte_of(from[7])) >= 0x80) {
-        const std::size_t run =
-            put_high_run<Context::pieces>(from, static_cast<std::size_t>(end - from), at);
-        at += 3 * run;
-        from += run;
-        if (from == end) break;
+      const auto left = static_cast<std::size_t>(end - from);
+      std::size_t run = 0;
+#if defined(PIXPAGE_SCAN_THIRTY_TWO)
+      if (!kChecked && scans == ScanForm::kThirtyTwo && left >= 4 &&
+          Context::hex.table[byte_of(*from)] && Context::hex.table[byte_of(from[3])]) {
+        run = put_hex_run<Context>(from, left, at);
       }
+#endif
+      if (!kChecked && scans == ScanForm::kSixteen && left >= 8 &&
+          (byte_of(*from) & byte_of(from[7])) >= 0x80) {
+        run = put_high_run<Context>(from, left, at);
+      }
+      at += 3 * run;
+      from += run;
+      if (from == end) break;
     }
 #endif
     // Each byte as its piece, up to the next one that stays. A piece is stored whole and
