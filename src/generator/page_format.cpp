@@ -138,26 +138,13 @@ struct Pieces {
   }
 };
 
-// The bytes that may begin a character of more than one byte: every one from 0x80 up, where a
-// code page's characters of two bytes begin; in UTF-8, those that begin a well-formed sequence.
-constexpr bool is_high(std::size_t byte) {
-  return byte >= 0x80;
-}
-constexpr bool may_lead_utf8(std::size_t byte) {
-  return kLeads[byte].length != 0;
-}
-constexpr bool begins_nothing(std::size_t) {
-  return false;
-}
-
 // Whether `Stops`, the bytes at which a run of a name that is copied as it is ends, holds every
 // byte that does not stay as it is in `pieces` (and any more that are quick to test with them),
-// and every byte that `may_begin` a character of more bytes where a context reads those.
+// and every byte from 0x80 up where a context reads sequences of bytes that begin there.
 template <typename Stops>
-constexpr bool stops_at_every_change(const Pieces& pieces,
-                                     bool (*may_begin)(std::size_t) = begins_nothing) {
+constexpr bool stops_at_every_change(const Pieces& pieces, bool and_every_high_byte = false) {
   for (std::size_t byte = 0; byte < 256; ++byte) {
-    const bool changes = !pieces.stays(byte) || may_begin(byte);
+    const bool changes = !pieces.stays(byte) || (and_every_high_byte && byte >= 0x80);
     if (changes && !Stops::table[byte]) return false;
   }
   return true;
@@ -224,7 +211,7 @@ struct WindowsPath {
   static constexpr const Pieces& second_of_pair = AttributeValue::pieces;
 };
 // Every lead byte is found: they are all from 0x80 up.
-static_assert(stops_at_every_change<WindowsPath::Stops>(WindowsPath::pieces, is_high));
+static_assert(stops_at_every_change<WindowsPath::Stops>(WindowsPath::pieces, true));
 
 // A URL of its own, which the list may hold as a browser's address bar takes it: what no URL
 // holds (blanks, control bytes, bytes from 0x7F up) and " become %XX, & its entity; % # ? :
@@ -267,17 +254,15 @@ struct LinkText {
     }
     return pieces;
   }();
-  // With = besides, and the bytes from 0xC2 to 0xF4, of which most begin a sequence: the others
-  // from 0x80 up stand as they are, and are copied in runs.
-  using Stops =
-      ByteRanges<AlsoIn::kNone, ByteRange{'&', '&'}, ByteRange{'<', '>'}, ByteRange{0xC2, 0xF4}>;
+  // With = besides.
+  using Stops = ByteRanges<AlsoIn::kHigh, ByteRange{'&', '&'}, ByteRange{'<', '>'}>;
   static constexpr bool kReadsUtf8 = true;
   static constexpr bool kReadsPairs = false;
   static constexpr std::nullptr_t hex = nullptr;
 };
-static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, may_lead_utf8));
+static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, true));
 // So a run that stays as it is in a path's attribute value stays in the link text too.
-static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces, is_high));
+static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces, true));
 
 // The pieces of every place.
 constexpr std::array<const Pieces*, 4> kAllPieces = {&AttributeValue::pieces, &WindowsPath::pieces,
