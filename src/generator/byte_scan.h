@@ -307,7 +307,7 @@ struct ByteRanges {
     load<kCopies>(from, to, chunk);
     in_set(chunk, any);
     for (std::size_t i = 1; i < 4; ++i) {
-      load<kCopies>(from + i * kWidth, to + (i * kWidth), chunk);
+      load<kCopies>(from + i * kWidth, to + i * kWidth, chunk);
       in_set(chunk, more);
       any |= more;
     }
@@ -355,7 +355,7 @@ struct ByteRanges {
     std::size_t at = 16;
     // Most names end within a few steps more, one at a time.
     for (const std::size_t steps_end = 64; at < steps_end && size - at > 16; at += 16) {
-      if (const unsigned hits = matches<kCopies>(from + at, to + (at))) {
+      if (const unsigned hits = matches<kCopies>(from + at, to + at)) {
         return at + first(hits);
       }
     }
@@ -368,17 +368,17 @@ struct ByteRanges {
     // Further on, where a run is long, four steps share one test.
     for (; size - at >= 64; at += 64) {
       Sixteen any;
-      any_of_four<kCopies>(from + at, to + (at), any);
+      any_of_four<kCopies>(from + at, to + at, any);
       if (_mm_movemask_epi8(reinterpret_cast<__m128i>(any)) != 0) break;
     }
     for (; size - at > 16; at += 16) {
-      if (const unsigned hits = matches<kCopies>(from + at, to + (at))) {
+      if (const unsigned hits = matches<kCopies>(from + at, to + at)) {
         return at + first(hits);
       }
     }
     // The last sixteen bytes, which may overlap the ones already looked at.
     at = size - 16;
-    const unsigned hits = matches<kCopies>(from + at, to + (at));
+    const unsigned hits = matches<kCopies>(from + at, to + at);
     return hits != 0 ? at + first(hits) : size;
   }
 
@@ -472,10 +472,10 @@ struct ByteRanges {
       ThirtyTwo chunk;
       ThirtyTwo any;
       ThirtyTwo more;
-      load<kCopies>(from + at, to + (at), chunk);
+      load<kCopies>(from + at, to + at, chunk);
       in_set_thirty_two(chunk, any);
       for (std::size_t i = 32; i < 128; i += 32) {
-        load<kCopies>(from + at + i, to + (at + i), chunk);
+        load<kCopies>(from + at + i, to + at + i, chunk);
         in_set_thirty_two(chunk, more);
         any |= more;
       }
@@ -483,12 +483,12 @@ struct ByteRanges {
       if (!_mm256_testz_si256(bits, bits)) break;
     }
     for (; size - at > 32; at += 32) {
-      if (const unsigned hits = matches_thirty_two<kCopies>(from + at, to + (at))) {
+      if (const unsigned hits = matches_thirty_two<kCopies>(from + at, to + at)) {
         return at + first(hits);
       }
     }
     at = size - 32;
-    const unsigned hits = matches_thirty_two<kCopies>(from + at, to + (at));
+    const unsigned hits = matches_thirty_two<kCopies>(from + at, to + at);
     return hits != 0 ? at + first(hits) : size;
   }
 #endif
