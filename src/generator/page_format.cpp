@@ -735,18 +735,34 @@ static_assert(kPaddedImage.size + 4 * kMostMoved + kFixedBytes + kMostMoved <= k
 
 // The block of a name of `size` bytes that stands as it is in every place, the first time at
 // its place after kImage (written already): each piece and each copy of the name in moves of a
-// fixed width, whose bytes past their end the next one writes over.
-template <std::size_t kMoved>
-[[gnu::always_inline]] inline std::string_view build_plain_block(BlockBuffer& out,
-                                                                 std::size_t size) {
+// fixed width, whose bytes past their end the next one writes over. The copies are made from
+// `name` where it is `kWidth` to `2 * kWidth` bytes long, read once, else from the first.
+template <std::size_t kWidth>
+[[gnu::noinline]] std::string_view build_plain_block(BlockBuffer& out, const char* name,
+                                                     std::size_t size) {
   const char* const value = out.data() + kImage.size();
   char* at = out.data() + kImage.size() + size;
+  using Bytes = std::conditional_t<kWidth == 16, byte_scan::Sixteen, std::uint64_t>;
+  Bytes first{};
+  Bytes last{};
+  if constexpr (kWidth <= 16) {
+    std::memcpy(&first, name, kWidth);
+    std::memcpy(&last, name + size - kWidth, kWidth);
+  }
+  const auto copy = [&](char* to) {
+    if constexpr (kWidth <= 16) {
+      std::memcpy(to, &first, kWidth);
+      std::memcpy(to + size - kWidth, &last, kWidth);
+    } else {
+      move_fixed<kWidth>(to, value);
+    }
+  };
   at = put_padded<kPaddedLink>(at);
-  move_fixed<kMoved>(at, value);
+  copy(at);
   at = put_padded<kPaddedLinkSource>(at + size);
-  move_fixed<kMoved>(at, value);
+  copy(at);
   at = put_padded<kPaddedText>(at + size);
-  move_fixed<kMoved>(at, value);
+  copy(at);
   at = put_padded<kPaddedEnd>(at + size);
   return {out.data(), static_cast<std::size_t>(at - out.data())};
 }
@@ -831,8 +847,11 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name, cons
     put_padded<kPaddedImage>(out.data());
     if (AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size()) ==
         name.size()) {
-      return name.size() <= 32 ? build_plain_block<32>(out, name.size())
-                               : build_plain_block<kMostMoved>(out, name.size());
+      const std::size_t size = name.size();
+      if (size > 32) return build_plain_block<kMostMoved>(out, name.data(), size);
+      if (size >= 16) return build_plain_block<16>(out, name.data(), size);
+      if (size >= 8) return build_plain_block<8>(out, name.data(), size);
+      return build_plain_block<32>(out, name.data(), size);
     }
   }
   return build_any_entry_block(out, name, rules, lead_bytes, scans);
