@@ -106,11 +106,81 @@ struct UnsignedOf<ThirtyTwo> {
   using type = unsigned char __attribute__((vector_size(32)));
 };
 
+// The places that a scan copies the bytes it passes to; none where it only finds them.
+template <std::size_t kCount>
+struct Places {
+  std::array<char*, kCount> at;
+
+  Places operator+(std::size_t offset) const {
+    Places moved = *this;
+    for (char*& place : moved.at) place += offset;
+    return moved;
+  }
+  void put(const void* bytes, std::size_t size) const {
+    for (char* place : at) std::memcpy(place, bytes, size);
+  }
+};
+// The usual ones, as plain as a pointer.
+template <>
+struct Places<0> {
+  Places operator+(std::size_t) const { return *this; }
+  void put(const void*, std::size_t) const {}
+};
+template <>
+struct Places<1> {
+  char* at;
+
+  Places operator+(std::size_t offset) const { return {at + offset}; }
+  void put(const void* bytes, std::size_t size) const { std::memcpy(at, bytes, size); }
+};
+
 inline std::size_t first(std::uint64_t hits) {
   return static_cast<std::size_t>(std::countr_zero(hits));
 }
 
 }  // namespace byte_scan
+
+// A set of bytes by the two halves of each byte, for a step that looks up sixteen entries at
+// once: each distinct row of the set's table (the sixteen bytes of one high half) that holds a
+// byte of the set has a bit, set in `high` for the high halves of that row and in `low` for the
+// low halves it holds; a byte is in the set where the two meet. Made for a set of at most eight
+// such rows (`exact`); each entry twice, once for each half of a step of thirty-two bytes.
+struct ByteHalves {
+  std::array<unsigned char, 32> high;
+  std::array<unsigned char, 32> low;
+  bool exact;
+
+  constexpr bool holds(std::size_t byte) const { return (high[byte >> 4] & low[byte & 0xF]) != 0; }
+};
+constexpr ByteHalves byte_halves(const std::array<bool, 256>& table) {
+  std::array<unsigned, 16> rows{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (table[byte]) rows[byte >> 4] |= 1u << (byte & 0xF);
+  }
+  ByteHalves halves{{}, {}, true};
+  std::array<unsigned, 8> kinds{};
+  std::size_t count = 0;
+  for (std::size_t high = 0; high < 16; ++high) {
+    if (rows[high] == 0) continue;
+    std::size_t kind = 0;
+    while (kind < count && kinds[kind] != rows[high]) ++kind;
+    if (kind == count) {
+      if (count == kinds.size()) return ByteHalves{{}, {}, false};
+      kinds[count++] = rows[high];
+    }
+    halves.high[high] = halves.high[high + 16] = static_cast<unsigned char>(1u << kind);
+    for (std::size_t low = 0; low < 16; ++low) {
+      if (rows[high] >> low & 1) {
+        halves.low[low] |= static_cast<unsigned char>(1u << kind);
+        halves.low[low + 16] = halves.low[low];
+      }
+    }
+  }
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (halves.holds(byte) != table[byte]) return ByteHalves{{}, {}, false};
+  }
+  return halves;
+}
 
 template <AlsoIn kAlso, ByteRange... Ranges>
 struct ByteRanges {
@@ -124,24 +194,43 @@ struct ByteRanges {
     return in;
   }();
 
+  // The set by the two halves of its bytes (byte_halves).
+  static constexpr ByteHalves halves = byte_halves(table);
+
+  // Whether the look-up of the halves takes fewer steps than the ranges' tests: six against
+  // two for each byte tested alone, three for each range, one for the bytes from 0x80 up.
+  static constexpr bool kByHalves =
+      halves.exact &&
+      6 < ((Ranges.first == Ranges.last ? 2 : 3) + ... + 0) + (kAlso == AlsoIn::kNone   ? 0
+                                                               : kAlso == AlsoIn::kHigh ? 1
+                                                                                        : 2);
+
   // The offset of the first byte of the `size` bytes at `from` that is in the set, or `size`.
   // Reads nothing beyond them.
   [[gnu::always_inline]] static inline std::size_t find(ScanForm form, const char* from,
                                                         std::size_t size) {
-    return scan<false>(form, from, size, nullptr);
+    return scan<0>(form, from, size, {});
   }
 
   // find(), and the bytes before the one found copied to `to` on the way; up to all `size` of
   // them may be written there (those after it as they are at `from`), none beyond.
   [[gnu::always_inline]] static inline std::size_t copy_until(ScanForm form, const char* from,
                                                               std::size_t size, char* to) {
-    return scan<true>(form, from, size, to);
+    return scan<1>(form, from, size, {to});
+  }
+
+  // copy_until(), to each of the places `to`, which lie `size` bytes apart at least.
+  template <std::size_t kPlaces>
+  [[gnu::always_inline]] static inline std::size_t copy_until_each(
+      ScanForm form, const char* from, std::size_t size, const std::array<char*, kPlaces>& to) {
+    return scan<kPlaces>(form, from, size, {to});
   }
 
  private:
-  template <bool kCopies>
+  template <std::size_t kCopies>
   [[gnu::always_inline]] static inline std::size_t scan(ScanForm form, const char* from,
-                                                        std::size_t size, char* to) {
+                                                        std::size_t size,
+                                                        byte_scan::Places<kCopies> to) {
 #if defined(PIXPAGE_SCAN_SIXTEEN)
     if (form != ScanForm::kOneAStep) return scan_wide<kCopies>(form, from, size, to);
 #endif
@@ -149,11 +238,12 @@ struct ByteRanges {
     return scan_one_a_step<kCopies>(from, size, to);
   }
 
-  template <bool kCopies>
-  static std::size_t scan_one_a_step(const char* from, std::size_t size, char* to) {
+  template <std::size_t kCopies>
+  static std::size_t scan_one_a_step(const char* from, std::size_t size,
+                                     byte_scan::Places<kCopies> to) {
     std::size_t at = 0;
     for (; at < size && !table[static_cast<unsigned char>(from[at])]; ++at) {
-      if constexpr (kCopies) to[at] = from[at];
+      (to + at).put(from + at, 1);
     }
     return at;
   }
@@ -199,23 +289,25 @@ struct ByteRanges {
   }
 
   // The chunk at `from`, and where the scan copies, the same at `to`.
-  template <bool kCopies, typename Lanes>
-  [[gnu::always_inline]] static inline void load(const char* from, char* to, Lanes& chunk) {
+  template <std::size_t kCopies, typename Lanes>
+  [[gnu::always_inline]] static inline void load(const char* from, byte_scan::Places<kCopies> to,
+                                                 Lanes& chunk) {
     std::memcpy(&chunk, from, sizeof chunk);
-    if constexpr (kCopies) std::memcpy(to, &chunk, sizeof chunk);
+    to.put(&chunk, sizeof chunk);
   }
 
   // In `any`, the bytes of the set among the four chunks at `from`, each one's bytes over the
   // others'. (Four of them, not an array, which would be kept on the stack, behind its guard.)
-  template <bool kCopies, typename Lanes>
-  [[gnu::always_inline]] static inline void any_of_four(const char* from, char* to, Lanes& any) {
+  template <std::size_t kCopies, typename Lanes>
+  [[gnu::always_inline]] static inline void any_of_four(const char* from,
+                                                        byte_scan::Places<kCopies> to, Lanes& any) {
     constexpr std::size_t kWidth = sizeof(Lanes);
     Lanes chunk;
     Lanes more;
     load<kCopies>(from, to, chunk);
     in_set(chunk, any);
     for (std::size_t i = 1; i < 4; ++i) {
-      load<kCopies>(from + i * kWidth, to + (kCopies ? i * kWidth : 0), chunk);
+      load<kCopies>(from + i * kWidth, to + i * kWidth, chunk);
       in_set(chunk, more);
       any |= more;
     }
@@ -230,8 +322,9 @@ struct ByteRanges {
     in_set(chunk, hits);
     return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(hits)));
   }
-  template <bool kCopies>
-  [[gnu::always_inline]] static inline unsigned matches(const char* from, char* to) {
+  template <std::size_t kCopies>
+  [[gnu::always_inline]] static inline unsigned matches(const char* from,
+                                                        byte_scan::Places<kCopies> to) {
     Sixteen chunk;
     load<kCopies>(from, to, chunk);
     return matches(chunk);
@@ -245,53 +338,55 @@ struct ByteRanges {
   }();
 
   // The first sixteen bytes here, where most runs end; the rest of a longer run below.
-  template <bool kCopies>
+  template <std::size_t kCopies>
   [[gnu::always_inline]] static inline std::size_t scan_wide(ScanForm form, const char* from,
-                                                             std::size_t size, char* to) {
+                                                             std::size_t size,
+                                                             byte_scan::Places<kCopies> to) {
     if (size < 16) return scan_short<kCopies>(from, size, to);
     if (const unsigned hits = matches<kCopies>(from, to)) return byte_scan::first(hits);
     return scan_after_sixteen<kCopies>(form, from, size, to);
   }
 
-  template <bool kCopies>
+  template <std::size_t kCopies>
   [[gnu::noinline]] static std::size_t scan_after_sixteen(ScanForm form, const char* from,
-                                                          std::size_t size, char* to) {
+                                                          std::size_t size,
+                                                          byte_scan::Places<kCopies> to) {
     using byte_scan::first;
     std::size_t at = 16;
     // Most names end within a few steps more, one at a time.
     for (const std::size_t steps_end = 64; at < steps_end && size - at > 16; at += 16) {
-      if (const unsigned hits = matches<kCopies>(from + at, to + (kCopies ? at : 0))) {
+      if (const unsigned hits = matches<kCopies>(from + at, to + at)) {
         return at + first(hits);
       }
     }
 #if defined(PIXPAGE_SCAN_THIRTY_TWO)
     if (form == ScanForm::kThirtyTwo && size - at >= 64) {
-      return at + scan_thirty_two<kCopies>(from + at, size - at, kCopies ? to + at : to);
+      return at + scan_thirty_two<kCopies>(from + at, size - at, to + at);
     }
 #endif
     (void)form;
     // Further on, where a run is long, four steps share one test.
     for (; size - at >= 64; at += 64) {
       Sixteen any;
-      any_of_four<kCopies>(from + at, to + (kCopies ? at : 0), any);
+      any_of_four<kCopies>(from + at, to + at, any);
       if (_mm_movemask_epi8(reinterpret_cast<__m128i>(any)) != 0) break;
     }
     for (; size - at > 16; at += 16) {
-      if (const unsigned hits = matches<kCopies>(from + at, to + (kCopies ? at : 0))) {
+      if (const unsigned hits = matches<kCopies>(from + at, to + at)) {
         return at + first(hits);
       }
     }
     // The last sixteen bytes, which may overlap the ones already looked at.
     at = size - 16;
-    const unsigned hits = matches<kCopies>(from + at, to + (kCopies ? at : 0));
+    const unsigned hits = matches<kCopies>(from + at, to + at);
     return hits != 0 ? at + first(hits) : size;
   }
 
   // Fewer than sixteen bytes: the first half and the last half, which may overlap, side by side,
   // each padded to eight bytes with a byte outside the set.
-  template <bool kCopies>
+  template <std::size_t kCopies>
   [[gnu::always_inline]] static inline std::size_t scan_short(const char* from, std::size_t size,
-                                                              char* to) {
+                                                              byte_scan::Places<kCopies> to) {
     using byte_scan::first;
     constexpr std::uint64_t kPadding = 0x0101010101010101u * static_cast<unsigned char>(kOutside);
     std::uint64_t head;
@@ -301,20 +396,16 @@ struct ByteRanges {
       half = 8;
       std::memcpy(&head, from, 8);
       std::memcpy(&tail, from + size - 8, 8);
-      if constexpr (kCopies) {
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + size - 8, &tail, 8);
-      }
+      to.put(&head, 8);
+      (to + (size - 8)).put(&tail, 8);
     } else if (size >= 4) {
       half = 4;
       std::uint32_t head_word;
       std::uint32_t tail_word;
       std::memcpy(&head_word, from, 4);
       std::memcpy(&tail_word, from + size - 4, 4);
-      if constexpr (kCopies) {
-        std::memcpy(to, &head_word, 4);
-        std::memcpy(to + size - 4, &tail_word, 4);
-      }
+      to.put(&head_word, 4);
+      (to + (size - 4)).put(&tail_word, 4);
       head = (kPadding << 32) | head_word;
       tail = (kPadding << 32) | tail_word;
     } else {
@@ -331,35 +422,73 @@ struct ByteRanges {
 #if defined(PIXPAGE_SCAN_THIRTY_TWO)
   using ThirtyTwo = byte_scan::ThirtyTwo;
 
-  template <bool kCopies>
+  // Not 0 in each byte of `chunk` that is in the set: its two halves looked up where that is
+  // quicker (kByHalves), else its ranges tested.
+  [[gnu::target("avx2"), gnu::always_inline]] static inline void in_set_thirty_two(
+      const ThirtyTwo& chunk, ThirtyTwo& hits) {
+    if constexpr (kByHalves) {
+      __m256i high;
+      __m256i low;
+      std::memcpy(&high, halves.high.data(), sizeof high);
+      std::memcpy(&low, halves.low.data(), sizeof low);
+      const auto bytes = reinterpret_cast<__m256i>(chunk);
+      const __m256i half = _mm256_set1_epi8(0x0F);
+      high = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), half));
+      low = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, half));
+      hits = reinterpret_cast<ThirtyTwo>(_mm256_and_si256(high, low));
+    } else {
+      in_set(chunk, hits);
+    }
+  }
+
+  // One bit for each byte of `hits` (as in_set_thirty_two leaves them) that is in the set.
+  [[gnu::target("avx2"), gnu::always_inline]] static inline unsigned bits_of(
+      const ThirtyTwo& hits) {
+    if constexpr (kByHalves) {
+      return ~static_cast<unsigned>(_mm256_movemask_epi8(
+          _mm256_cmpeq_epi8(reinterpret_cast<__m256i>(hits), _mm256_setzero_si256())));
+    } else {
+      return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hits)));
+    }
+  }
+
+  template <std::size_t kCopies>
   [[gnu::target("avx2"), gnu::always_inline]] static inline unsigned matches_thirty_two(
-      const char* from, char* to) {
+      const char* from, byte_scan::Places<kCopies> to) {
     ThirtyTwo chunk;
     ThirtyTwo hits;
     load<kCopies>(from, to, chunk);
-    in_set(chunk, hits);
-    return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(hits)));
+    in_set_thirty_two(chunk, hits);
+    return bits_of(hits);
   }
 
   // scan() over at least 64 bytes, 128 a test.
-  template <bool kCopies>
-  [[gnu::target("avx2"), gnu::noinline]] static std::size_t scan_thirty_two(const char* from,
-                                                                            std::size_t size,
-                                                                            char* to) {
+  template <std::size_t kCopies>
+  [[gnu::target("avx2"), gnu::noinline]] static std::size_t scan_thirty_two(
+      const char* from, std::size_t size, byte_scan::Places<kCopies> to) {
     using byte_scan::first;
     std::size_t at = 0;
     for (; size - at >= 128; at += 128) {
+      ThirtyTwo chunk;
       ThirtyTwo any;
-      any_of_four<kCopies>(from + at, to + (kCopies ? at : 0), any);
-      if (_mm256_movemask_epi8(reinterpret_cast<__m256i>(any)) != 0) break;
+      ThirtyTwo more;
+      load<kCopies>(from + at, to + at, chunk);
+      in_set_thirty_two(chunk, any);
+      for (std::size_t i = 32; i < 128; i += 32) {
+        load<kCopies>(from + at + i, to + at + i, chunk);
+        in_set_thirty_two(chunk, more);
+        any |= more;
+      }
+      const auto bits = reinterpret_cast<__m256i>(any);
+      if (!_mm256_testz_si256(bits, bits)) break;
     }
     for (; size - at > 32; at += 32) {
-      if (const unsigned hits = matches_thirty_two<kCopies>(from + at, to + (kCopies ? at : 0))) {
+      if (const unsigned hits = matches_thirty_two<kCopies>(from + at, to + at)) {
         return at + first(hits);
       }
     }
     at = size - 32;
-    const unsigned hits = matches_thirty_two<kCopies>(from + at, to + (kCopies ? at : 0));
+    const unsigned hits = matches_thirty_two<kCopies>(from + at, to + at);
     return hits != 0 ? at + first(hits) : size;
   }
 #endif

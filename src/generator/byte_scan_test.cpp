@@ -15,10 +15,18 @@ using CommasControlAndHigh = ByteSet<AlsoIn::kControlAndHigh, ','>;
 using PlusToMinus = ByteRanges<AlsoIn::kNone, ByteRange{'+', '-'}>;  // + , -
 // Across the signed edge, and the comma that every set here holds.
 using TildeTo81 = ByteRanges<AlsoIn::kNone, ByteRange{',', ','}, ByteRange{'~', 0x81}>;
+// Ranges enough that the widest steps look up the halves of each byte instead; a range in each of
+// the rows 2, 3 and 7, and two that run on through 0xFF to 0x1F.
+using ManyRanges = ByteRanges<AlsoIn::kNone, ByteRange{',', ','}, ByteRange{'"', '&'},
+                              ByteRange{':', '?'}, ByteRange{'|', 0x1F}>;
+static_assert(ManyRanges::kByHalves);
+// The halves tell apart no more than eight kinds of row.
+static_assert(
+    !ByteSet<AlsoIn::kNone, 0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89>::halves.exact);
 
 // The first byte of `Set` in the first `size` bytes of `run`, found in `form`; and found again
-// by copy_until, which must give the same answer and the bytes before it at the place it copies
-// to, and write nothing past `size` bytes there.
+// by copy_until and copy_until_each, which must give the same answer and the bytes before it at
+// each place they copy to, and write nothing past `size` bytes there.
 template <typename Set>
 std::size_t find_in(ScanForm form, const std::string& run, std::size_t size) {
   const std::size_t found = Set::find(form, run.data(), size);
@@ -26,6 +34,15 @@ std::size_t find_in(ScanForm form, const std::string& run, std::size_t size) {
   EXPECT_EQ(Set::copy_until(form, run.data(), size, copy.data()), found);
   EXPECT_EQ(copy.substr(0, found), run.substr(0, found));
   EXPECT_EQ(copy.back(), '\x5A') << "written past the run";
+  // And to three places, each with one byte to spare before the next.
+  std::string places(3 * (size + 1), '\x5A');
+  const std::array<char*, 3> to = {places.data(), places.data() + size + 1,
+                                   places.data() + 2 * (size + 1)};
+  EXPECT_EQ(Set::copy_until_each(form, run.data(), size, to), found);
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    EXPECT_EQ(places.substr(i * (size + 1), found), run.substr(0, found)) << "place " << i;
+    EXPECT_EQ(places[i * (size + 1) + size], '\x5A') << "written past the run, place " << i;
+  }
   return found;
 }
 
@@ -35,17 +52,34 @@ std::size_t find_in(ScanForm form, const std::string& run, std::size_t size) {
 TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
   struct Case {
     char byte;
-    bool in_commas, in_high, in_control_and_high, in_range, in_signed_edge;
+    bool in_commas, in_high, in_control_and_high, in_range, in_signed_edge, in_many;
   };
   const Case cases[] = {
-      {',', true, true, true, true, true},        {'\0', true, false, true, false, false},
-      {'\x1F', false, false, true, false, false}, {' ', false, false, false, false, false},
-      {'}', false, false, false, false, false},   {'~', false, false, false, false, true},
-      {'\x7F', false, false, true, false, true},  {'\x80', false, true, true, false, true},
-      {'\x81', false, true, true, false, true},   {'\x82', false, true, true, false, false},
-      {'\xFF', false, true, true, false, false},  {'+', false, false, false, true, false},
-      {'-', false, false, false, true, false},    {'*', false, false, false, false, false},
-      {'.', false, false, false, false, false},
+      {',', true, true, true, true, true, true},
+      {'\0', true, false, true, false, false, true},
+      {'\x1F', false, false, true, false, false, true},
+      {' ', false, false, false, false, false, false},
+      {'!', false, false, false, false, false, false},
+      {'"', false, false, false, false, false, true},
+      {'&', false, false, false, false, false, true},
+      {'\'', false, false, false, false, false, false},
+      {'9', false, false, false, false, false, false},
+      {':', false, false, false, false, false, true},
+      {'?', false, false, false, false, false, true},
+      {'@', false, false, false, false, false, false},
+      {'{', false, false, false, false, false, false},
+      {'|', false, false, false, false, false, true},
+      {'}', false, false, false, false, false, true},
+      {'~', false, false, false, false, true, true},
+      {'\x7F', false, false, true, false, true, true},
+      {'\x80', false, true, true, false, true, true},
+      {'\x81', false, true, true, false, true, true},
+      {'\x82', false, true, true, false, false, true},
+      {'\xFF', false, true, true, false, false, true},
+      {'+', false, false, false, true, false, false},
+      {'-', false, false, false, true, false, false},
+      {'*', false, false, false, false, false, false},
+      {'.', false, false, false, false, false, false},
   };
   for (const ScanForm form : testing::scan_forms_here()) {
     for (const Case& c : cases) {
@@ -67,6 +101,7 @@ TEST(ByteScan, FindsTheFirstByteOfTheSetAtEveryOffset) {
                     expected(c.in_control_and_high));
           EXPECT_EQ(find_in<PlusToMinus>(form, run, size), expected(c.in_range));
           EXPECT_EQ(find_in<TildeTo81>(form, run, size), expected(c.in_signed_edge));
+          EXPECT_EQ(find_in<ManyRanges>(form, run, size), expected(c.in_many));
         }
       }
     }

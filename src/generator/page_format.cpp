@@ -31,6 +31,46 @@ char* put(char* at, std::string_view piece) {
   return at + piece.size();
 }
 
+// `kSize` bytes from `from` to `to`, all read before any is written: the two may overlap.
+template <std::size_t kSize>
+[[gnu::always_inline]] inline void move_fixed(char* to, const char* from) {
+  // Each sixteen in a vector of its own: an array would be kept on the stack, behind its guard.
+  static_assert(kSize == 16 || kSize == 32 || kSize == 64);
+  byte_scan::Sixteen first;
+  std::memcpy(&first, from, 16);
+  if constexpr (kSize == 16) {
+    std::memcpy(to, &first, 16);
+  } else {
+    byte_scan::Sixteen second;
+    std::memcpy(&second, from + 16, 16);
+    if constexpr (kSize == 64) {
+      byte_scan::Sixteen third;
+      byte_scan::Sixteen fourth;
+      std::memcpy(&third, from + 32, 16);
+      std::memcpy(&fourth, from + 48, 16);
+      std::memcpy(to + 32, &third, 16);
+      std::memcpy(to + 48, &fourth, 16);
+    }
+    std::memcpy(to, &first, 16);
+    std::memcpy(to + 16, &second, 16);
+  }
+}
+
+// The `size` bytes from `from` to `to`, `kWidth` to `2 * kWidth` of them, as the first and the
+// last `kWidth`, which may overlap.
+template <std::size_t kWidth>
+[[gnu::always_inline]] inline void move_two(char* to, const char* from, std::size_t size) {
+  using Bytes = std::conditional_t<kWidth == 16, byte_scan::Sixteen,
+                                   std::conditional_t<kWidth == 8, std::uint64_t, std::uint32_t>>;
+  static_assert(sizeof(Bytes) == kWidth);
+  Bytes first;
+  Bytes last;
+  std::memcpy(&first, from, kWidth);
+  std::memcpy(&last, from + size - kWidth, kWidth);
+  std::memcpy(to, &first, kWidth);
+  std::memcpy(to + size - kWidth, &last, kWidth);
+}
+
 // The two hex digits of each byte value, the first in the low byte.
 constexpr std::array<std::uint16_t, 256> kHexPairs = [] {
   std::array<std::uint16_t, 256> pairs{};
@@ -110,6 +150,24 @@ constexpr bool stops_at_every_change(const Pieces& pieces, bool and_every_high_b
   return true;
 }
 
+// The bytes that `pieces` writes as % and the two hex digits of themselves, in a set that the
+// widest steps find by the halves of its bytes (byte_halves): a run of them is written sixteen
+// at a time.
+struct HexBytes {
+  std::array<bool, 256> table;
+  ByteHalves halves;
+};
+constexpr HexBytes hex_bytes(const Pieces& pieces) {
+  HexBytes hex{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const std::array<char, kPieceRoom>& piece = pieces.bytes[byte];
+    hex.table[byte] = pieces.sizes[byte] == 3 && piece[0] == '%' &&
+                      piece[1] == kHexDigits[byte >> 4] && piece[2] == kHexDigits[byte & 0xF];
+  }
+  hex.halves = byte_halves(hex.table);
+  return hex;
+}
+
 // In an attribute value a name is a relative URL inside double quotes: control bytes and bytes
 // from 0x80 up are no part of a URL, " would end the value, # and ? start a fragment or a
 // query, % an escape, : a scheme, \ is read as /, and | after a letter is a drive to Firefox.
@@ -138,7 +196,9 @@ struct AttributeValue {
   using Stops = AttributeStops;
   static constexpr bool kReadsUtf8 = false;
   static constexpr bool kReadsPairs = false;
+  static constexpr HexBytes hex = hex_bytes(pieces);
 };
+static_assert(AttributeValue::hex.halves.exact);
 static_assert(stops_at_every_change<AttributeValue::Stops>(AttributeValue::pieces));
 // A Windows path; where its bytes are those of a code page, a character of two bytes is read
 // whole, its second byte as in any other path (a 0x5C there is %5C).
@@ -147,6 +207,7 @@ struct WindowsPath {
   using Stops = AttributeStops;
   static constexpr bool kReadsUtf8 = false;
   static constexpr bool kReadsPairs = true;
+  static constexpr std::nullptr_t hex = nullptr;
   static constexpr const Pieces& second_of_pair = AttributeValue::pieces;
 };
 // Every lead byte is found: they are all from 0x80 up.
@@ -172,7 +233,9 @@ struct UrlValue {
       ByteRanges<AlsoIn::kNone, ByteRange{'|', ' '}, ByteRange{'"', '&'}, ByteRange{'<', '>'}>;
   static constexpr bool kReadsUtf8 = false;
   static constexpr bool kReadsPairs = false;
+  static constexpr HexBytes hex = hex_bytes(pieces);
 };
+static_assert(UrlValue::hex.halves.exact);
 static_assert(stops_at_every_change<UrlValue::Stops>(UrlValue::pieces));
 
 // In the link text & < > become their entities and a well-formed UTF-8 sequence the reference
@@ -195,6 +258,7 @@ struct LinkText {
   using Stops = ByteRanges<AlsoIn::kHigh, ByteRange{'&', '&'}, ByteRange{'<', '>'}>;
   static constexpr bool kReadsUtf8 = true;
   static constexpr bool kReadsPairs = false;
+  static constexpr std::nullptr_t hex = nullptr;
 };
 static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, true));
 // So a run that stays as it is in a path's attribute value stays in the link text too.
@@ -240,6 +304,132 @@ constexpr bool may_pass_the_largest(std::size_t size, std::size_t root) {
          kMaxBlockSize;
 }
 
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+// The first sixteen of the `left` bytes at `from` (four at least), or as many as there are, the
+// first eight in `head` and the rest in `tail`, 0 past `left`, as in the scans' short steps:
+// none past `left` is read.
+[[gnu::always_inline]] inline void load_run(const char* from, std::size_t left, std::uint64_t& head,
+                                            std::uint64_t& tail) {
+  tail = 0;
+  if (left >= 8) {
+    std::memcpy(&head, from, 8);
+    if (left >= 16) {
+      std::memcpy(&tail, from + 8, 8);
+    } else {
+      std::memcpy(&tail, from + left - 8, 8);
+      tail = tail >> (8 * (15 - left)) >> 8;
+    }
+  } else {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + left - 4, 4);
+    head = first | (std::uint64_t{last} >> (8 * (8 - left))) << 32;
+  }
+}
+static_assert(std::endian::native == std::endian::little);
+#endif
+
+#if defined(PIXPAGE_SCAN_THIRTY_TWO)
+// The masks that spread sixteen pairs of hex digits (the first eight pairs in one vector, the
+// last eight in another) over 48 bytes, each pair after a %: for each byte of the 48, the place
+// of its digit in the vector of `pairs`, or 0x80 for none.
+constexpr std::array<std::array<char, 16>, 3> hex_spread(std::size_t pairs) {
+  std::array<std::array<char, 16>, 3> masks{};
+  for (std::size_t at = 0; at < 48; ++at) {
+    const std::size_t pair = at / 3;
+    const bool digit = at % 3 != 0 && pair / 8 == pairs;
+    masks[at / 16][at % 16] = static_cast<char>(digit ? 2 * (pair % 8) + at % 3 - 1 : 0x80);
+  }
+  return masks;
+}
+constexpr auto kFirstPairs = hex_spread(0);
+constexpr auto kLastPairs = hex_spread(1);
+constexpr std::array<char, 48> kPercents = [] {
+  std::array<char, 48> percents{};
+  for (std::size_t at = 0; at < 48; at += 3) percents[at] = '%';
+  return percents;
+}();
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i load_sixteen(const void* from) {
+  __m128i bytes;
+  std::memcpy(&bytes, from, sizeof bytes);
+  return bytes;
+}
+
+// Of the `left` bytes at `from` (four at least), the run of those at the start, up to sixteen,
+// that `Context` writes as % and their two hex digits (its `hex`), each written so at `to`, in
+// steps of sixteen bytes; returns how many. Writes 48 bytes whatever their number.
+template <typename Context>
+[[gnu::target("avx2"), gnu::noinline]] std::size_t put_hex_run(const char* from, std::size_t left,
+                                                               char* to) {
+  constexpr const ByteHalves& kHex = Context::hex.halves;
+  std::uint64_t head;
+  std::uint64_t tail;
+  load_run(from, left, head, tail);
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head));
+  const __m128i half = _mm_set1_epi8(0x0F);
+  const __m128i highs = _mm_and_si128(_mm_srli_epi16(bytes, 4), half);
+  const __m128i lows = _mm_and_si128(bytes, half);
+  const __m128i in = _mm_and_si128(_mm_shuffle_epi8(load_sixteen(kHex.high.data()), highs),
+                                   _mm_shuffle_epi8(load_sixteen(kHex.low.data()), lows));
+  const unsigned there = left >= 16 ? 0xFFFF : (1u << left) - 1;
+  const auto outside =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, _mm_setzero_si128())));
+  const auto run = static_cast<std::size_t>(std::countr_zero(outside | ~there));
+  // The digits of each byte side by side, then spread out after their %.
+  const __m128i digits = load_sixteen(kHexDigits);
+  const __m128i high_digits = _mm_shuffle_epi8(digits, highs);
+  const __m128i low_digits = _mm_shuffle_epi8(digits, lows);
+  const __m128i first_pairs = _mm_unpacklo_epi8(high_digits, low_digits);
+  const __m128i last_pairs = _mm_unpackhi_epi8(high_digits, low_digits);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const __m128i spread =
+        _mm_or_si128(_mm_shuffle_epi8(first_pairs, load_sixteen(kFirstPairs[i].data())),
+                     _mm_shuffle_epi8(last_pairs, load_sixteen(kLastPairs[i].data())));
+    const __m128i out = _mm_or_si128(spread, load_sixteen(kPercents.data() + 16 * i));
+    std::memcpy(to + 16 * i, &out, sizeof out);
+  }
+  return run;
+}
+static_assert(kBlockSlack >= 48);
+#endif
+
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+// The steps of sixteen bytes have no shuffle of bytes: there, of the `left` bytes at `from`
+// (eight at least), the run of those at the start, up to sixteen, that are from 0x80 up, which
+// `Context` writes as % and their two hex digits, each written at `to` as its piece, without a
+// test between; returns how many. Writes 49 bytes whatever their number.
+template <typename Context>
+[[gnu::noinline]] std::size_t put_high_run(const char* from, std::size_t left, char* to) {
+  static_assert([] {
+    for (std::size_t byte = 0x80; byte < 256; ++byte) {
+      if (!Context::hex.table[byte]) return false;
+    }
+    return true;
+  }());
+  constexpr const Pieces& kPieces = Context::pieces;
+  std::uint64_t head;
+  std::uint64_t tail;
+  load_run(from, left, head, tail);
+  // The top bit of each byte that is not from 0x80 up, and of each byte past `left`.
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  const std::uint64_t outside_head = ~head & kTops;
+  const std::uint64_t outside_tail = ~tail & kTops;
+  const std::size_t run = outside_head != 0   ? byte_scan::first(outside_head) / 8
+                          : outside_tail != 0 ? 8 + byte_scan::first(outside_tail) / 8
+                                              : 16;
+  for (std::size_t i = 0; i < 8; ++i) {
+    std::memcpy(to + 3 * i, kPieces.bytes[head >> 8 * i & 0xFF].data(), 4);
+  }
+  for (std::size_t i = 0; i < 8; ++i) {
+    std::memcpy(to + 24 + 3 * i, kPieces.bytes[tail >> 8 * i & 0xFF].data(), 4);
+  }
+  return run;
+}
+static_assert(kBlockSlack >= 49);
+#endif
+
 // `bytes` as `Context` encodes them, at `at`, in one pass: the bytes that change each as its
 // piece, the runs of bytes that stay as they are copied at once. In a context that reads
 // characters of two bytes, the byte after one of `lead_bytes` is the second of its character.
@@ -251,6 +441,29 @@ char* encode(char* at, const char* limit, std::string_view bytes, const LeadByte
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
   while (from != end) {
+#if defined(PIXPAGE_SCAN_SIXTEEN)
+    // A run of bytes that each become %XX, sixteen at a time, where the block has room for what
+    // a step writes past the run (kBlockSlack): in the widest form where the fourth byte from
+    // here is one too (as in a run of more than the two of a character of UTF-8), else where the
+    // eighth is, and both are from 0x80 up.
+    if constexpr (!std::is_same_v<decltype(Context::hex), const std::nullptr_t>) {
+      const auto left = static_cast<std::size_t>(end - from);
+      std::size_t run = 0;
+#if defined(PIXPAGE_SCAN_THIRTY_TWO)
+      if (!kChecked && scans == ScanForm::kThirtyTwo && left >= 4 &&
+          Context::hex.table[byte_of(*from)] && Context::hex.table[byte_of(from[3])]) {
+        run = put_hex_run<Context>(from, left, at);
+      }
+#endif
+      if (!kChecked && scans == ScanForm::kSixteen && left >= 8 &&
+          (byte_of(*from) & byte_of(from[7])) >= 0x80) {
+        run = put_high_run<Context>(from, left, at);
+      }
+      at += 3 * run;
+      from += run;
+      if (from == end) break;
+    }
+#endif
     // Each byte as its piece, up to the next one that stays. A piece is stored whole and
     // counted after.
     do {
@@ -328,6 +541,11 @@ class Block {
   // where the block has room for all of `bytes`; how many in `plain`.
   template <typename Stops>
   [[gnu::always_inline]] bool append_plain(std::string_view bytes, std::size_t& plain) {
+    // As in a name of bytes that all change, the first may end it.
+    if (bytes.empty() || Stops::table[byte_of(bytes[0])]) {
+      plain = 0;
+      return true;
+    }
     if (!kChecked || bytes.size() <= static_cast<std::size_t>(limit_ - at_)) {
       plain = Stops::copy_until(scans_, bytes.data(), bytes.size(), at_);
       at_ += plain;
@@ -337,23 +555,39 @@ class Block {
     return append(bytes.substr(0, plain));
   }
 
-  // `bytes`, which lie in the block before its end: a short run in two moves of sixteen bytes
+  // `bytes`, which lie in the block before its end: a short run in moves of a fixed width
   // whatever its length, as the buffer has room past the largest block that cannot be reached.
   [[gnu::always_inline]] bool append_from_block(std::string_view bytes) {
-#if defined(__SSE2__)
-    if (!kChecked && bytes.size() <= 32) {
-      static_assert(kBlockSlack >= 32);
-      __m128i first;
-      __m128i second;
-      std::memcpy(&first, bytes.data(), 16);
-      std::memcpy(&second, bytes.data() + 16, 16);
-      std::memcpy(at_, &first, 16);
-      std::memcpy(at_ + 16, &second, 16);
+    static_assert(kBlockSlack >= 32);
+    if (!kChecked && bytes.size() <= 64) {
+      if (bytes.size() <= 32) {
+        move_fixed<32>(at_, bytes.data());
+      } else {
+        move_fixed<64>(at_, bytes.data());
+      }
       at_ += bytes.size();
       return true;
     }
-#endif
     return append(bytes);
+  }
+
+  // `bytes`, from wherever they lie: fewer than 32 in two moves of a fixed width, which may
+  // overlap, that read none of the bytes around them.
+  [[gnu::always_inline]] bool append_short(std::string_view bytes) {
+    if (kChecked || bytes.size() >= 32) return append(bytes);
+    const char* const from = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size >= 16) {
+      move_two<16>(at_, from, size);
+    } else if (size >= 8) {
+      move_two<8>(at_, from, size);
+    } else if (size >= 4) {
+      move_two<4>(at_, from, size);
+    } else {
+      for (std::size_t i = 0; i < size; ++i) at_[i] = from[i];
+    }
+    at_ += size;
+    return true;
   }
 
   // `bytes` as `Context` encodes them (encode, above).
@@ -374,9 +608,7 @@ class Block {
     return true;
   }
 
-  const char* end() const {
-    return at_;
-  }
+  const char* end() const { return at_; }
   // The block, ended with its last piece.
   [[gnu::always_inline]] std::string_view finish() {
     at_ = put(at_, last_);
@@ -465,13 +697,124 @@ template <bool kChecked>
   // begins with the blanks and the plain head as they stand.
   const std::string_view url{value, static_cast<std::size_t>(block.end() - value)};
   if (!block.append(kLink) || !block.append_from_block(url) || !block.append(kLinkSource) ||
-      !block.append_from_block(url) ||
-      !block.append(kText, std::string_view{name.data(), lead + plain}) ||
+      !block.append_from_block(url) || !block.append(kText) ||
+      !block.append_short(std::string_view{name.data(), lead + plain}) ||
       !block.template append_encoded<LinkText>(rest) ||
       (end != name.size() && !block.append(name.substr(end)))) {
     return {};
   }
   return block.finish();
+}
+
+// A fixed piece, and the bytes after it up to sixteen, so that it is stored in one move.
+struct PaddedPiece {
+  std::array<char, 16> bytes;
+  std::size_t size;
+};
+constexpr PaddedPiece padded(std::string_view piece) {
+  PaddedPiece padded{{}, piece.size()};
+  for (std::size_t i = 0; i < piece.size(); ++i) padded.bytes[i] = piece[i];
+  return padded;
+}
+template <const PaddedPiece& kPiece>
+[[gnu::always_inline]] inline char* put_padded(char* at) {
+  static_assert(kPiece.size <= 16);
+  move_fixed<16>(at, kPiece.bytes.data());
+  return at + kPiece.size;
+}
+constexpr PaddedPiece kPaddedImage = padded(kImage);
+constexpr PaddedPiece kPaddedLink = padded(kLink);
+constexpr PaddedPiece kPaddedLinkSource = padded(kLinkSource);
+constexpr PaddedPiece kPaddedText = padded(kText);
+constexpr PaddedPiece kPaddedEnd = padded(kEnd);
+
+// The most bytes of a name that is written by moves of a fixed width, which the block has room
+// for past it.
+constexpr std::size_t kMostMoved = 64;
+static_assert(kPaddedImage.size + 4 * kMostMoved + kFixedBytes + kMostMoved <= kMaxBlockSize);
+
+// The block of a name of `size` bytes that stands as it is in every place, the first time at
+// its place after kImage (written already): each piece and each copy of the name in moves of a
+// fixed width, whose bytes past their end the next one writes over. The copies are made from
+// `name` where it is `kWidth` to `2 * kWidth` bytes long, read once, else from the first.
+template <std::size_t kWidth>
+[[gnu::noinline]] std::string_view build_plain_block(BlockBuffer& out, const char* name,
+                                                     std::size_t size) {
+  const char* const value = out.data() + kImage.size();
+  char* at = out.data() + kImage.size() + size;
+  using Bytes = std::conditional_t<kWidth == 16, byte_scan::Sixteen, std::uint64_t>;
+  Bytes first{};
+  Bytes last{};
+  if constexpr (kWidth <= 16) {
+    std::memcpy(&first, name, kWidth);
+    std::memcpy(&last, name + size - kWidth, kWidth);
+  }
+  const auto copy = [&](char* to) {
+    if constexpr (kWidth <= 16) {
+      std::memcpy(to, &first, kWidth);
+      std::memcpy(to + size - kWidth, &last, kWidth);
+    } else {
+      move_fixed<kWidth>(to, value);
+    }
+  };
+  at = put_padded<kPaddedLink>(at);
+  copy(at);
+  at = put_padded<kPaddedLinkSource>(at + size);
+  copy(at);
+  at = put_padded<kPaddedText>(at + size);
+  copy(at);
+  at = put_padded<kPaddedEnd>(at + size);
+  return {out.data(), static_cast<std::size_t>(at - out.data())};
+}
+
+// The block of a name longer than kMostMoved that stays as it is in every place (as in
+// build_entry_block), copied to the four places as it is scanned, or an empty view where one of
+// its bytes changes; the block has room for all four where it holds the name at all.
+[[gnu::noinline]] std::string_view build_long_plain_block(BlockBuffer& out, std::string_view name,
+                                                          ScanForm scans) {
+  const std::size_t size = name.size();
+  char* const value = out.data() + kImage.size();
+  char* const link = value + size + kLink.size();
+  char* const link_source = link + size + kLinkSource.size();
+  char* const text = link_source + size + kText.size();
+  if (AttributeStops::copy_until_each<4>(scans, name.data(), size,
+                                         {value, link, link_source, text}) != size) {
+    return {};
+  }
+  put(out.data(), kImage);
+  put(value + size, kLink);
+  put(link + size, kLinkSource);
+  put(link_source + size, kText);
+  const char* const end = put(text + size, kEnd);
+  return {out.data(), static_cast<std::size_t>(end - out.data())};
+}
+
+// Any name: the blanks at either end, the places that change its bytes, the largest block.
+[[gnu::noinline]] std::string_view build_any_entry_block(BlockBuffer& out, std::string_view name,
+                                                         const PathRules& rules,
+                                                         const LeadBytes& lead_bytes,
+                                                         ScanForm scans) {
+  // A long name that stays as it is in every place (as a short one in build_entry_block), where
+  // the block holds it.
+  if (name.size() > kMostMoved && 4 * name.size() + kFixedBytes <= kMaxBlockSize &&
+      name.front() != ' ' && name.back() != ' ' && name.front() != '/' &&
+      !AttributeStops::table[byte_of(name.front())] && !is_url(name)) {
+    const std::string_view block = build_long_plain_block(out, name, scans);
+    if (!block.empty()) return block;
+  }
+  // The blanks at either end, and the name between them.
+  std::size_t lead = 0;
+  std::size_t end = name.size();
+  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
+    while (lead < end && name[lead] == ' ') ++lead;
+    while (end > lead && name[end - 1] == ' ') --end;
+  }
+  // Most names are far too short for their block to reach the largest: their appends go
+  // unchecked.
+  if (may_pass_the_largest(name.size(), rules.root.size())) {
+    return build_entry_block_in<true>(out, name, rules, lead_bytes, scans, lead, end);
+  }
+  return build_entry_block_in<false>(out, name, rules, lead_bytes, scans, lead, end);
 }
 
 }  // namespace
@@ -495,21 +838,24 @@ std::string_view root_of_folder(std::string_view folder) {
 
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name, const PathRules& rules,
                                    const LeadBytes& lead_bytes, ScanForm scans) {
-  // The blanks at either end, and the name between them.
-  std::size_t lead = 0;
-  std::size_t end = name.size();
-  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
-    while (lead < end && name[lead] == ' ') ++lead;
-    while (end > lead && name[end - 1] == ' ') --end;
+  // Most names are short, and every byte of them stays as it is in every place: no blank at
+  // either end, no separator at the start (which may begin another host, or a path from a
+  // root), not a URL, and none of the bytes that a path's attribute value changes, which the
+  // link text keeps too.
+  if (name.size() - 1 < kMostMoved && name.front() != ' ' && name.back() != ' ' &&
+      name.front() != '/' && !AttributeStops::table[byte_of(name.front())] && !is_url(name)) {
+    put_padded<kPaddedImage>(out.data());
+    if (AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size()) ==
+        name.size()) {
+      const std::size_t size = name.size();
+      if (size > 32) return build_plain_block<kMostMoved>(out, name.data(), size);
+      if (size >= 16) return build_plain_block<16>(out, name.data(), size);
+      if (size >= 8) return build_plain_block<8>(out, name.data(), size);
+      return build_plain_block<32>(out, name.data(), size);
+    }
   }
-  // Most names are far too short for their block to reach the largest: their appends go
-  // unchecked.
-  if (may_pass_the_largest(name.size(), rules.root.size())) {
-    return build_entry_block_in<true>(out, name, rules, lead_bytes, scans, lead, end);
-  }
-  return build_entry_block_in<false>(out, name, rules, lead_bytes, scans, lead, end);
+  return build_any_entry_block(out, name, rules, lead_bytes, scans);
 }
-
 DateStamp format_date_stamp(const platform::Date& date) {
   const auto two = [](char* at, int value) {
     at[0] = static_cast<char>('0' + value / 10 % 10);

@@ -16,9 +16,10 @@ inline constexpr std::string_view kHomePageUrl = "https://pixpage.example.org/";
 inline constexpr std::size_t kMaxBlockSize = 32767;
 
 // Room for the longest block that may be written, and for what is stored beyond the end of a
-// piece: the pieces of a name's bytes are stored whole and checked against the limit after, and
-// a short run is moved in moves of a fixed width.
-inline constexpr std::size_t kBlockSlack = 32;
+// piece: the pieces of a name's bytes are stored whole and checked against the limit after, a
+// short run is moved in moves of a fixed width, and a run of bytes that become %XX is written
+// 48 bytes at a time, or 49.
+inline constexpr std::size_t kBlockSlack = 64;
 using BlockBuffer = std::array<char, kMaxBlockSize + kBlockSlack>;
 
 // How the system that the page is made on names a file by a path. Where file names are bytes

@@ -74,6 +74,55 @@ TEST(PageFormat, BytesThatNeedNoEncodingAreCopied) {
   EXPECT_EQ(block, block_of(name, name));
 }
 
+// A name that stays as it is in every place is copied to all four as it is scanned, a short one
+// by moves of a fixed width: at every length up to past the longest of those, and at lengths up
+// to the largest block and past it, a name that stays as it is, and one with a byte that
+// changes, or a blank or a separator that matters, at its start, in its middle or at its end,
+// give the blocks of the plain model.
+TEST(PageFormat, PlainNamesOfEveryLength) {
+  const char changes[] = {'#', ' ', '/', '\\', '&', '<', '\xC3', '\x7F'};
+  std::vector<std::size_t> sizes = {200, 8181, 8182};
+  for (std::size_t size = 1; size <= 80; ++size) sizes.push_back(size);
+  for (const std::size_t size : sizes) {
+    std::string plain;
+    for (std::size_t i = 0; i < size; ++i) plain.push_back(static_cast<char>('a' + i % 26));
+    std::vector<std::string> names = {plain, "http://" + plain};
+    for (const char c : changes) {
+      for (const std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+        names.push_back(plain);
+        names.back()[at] = c;
+      }
+    }
+    for (const std::string& name : names) {
+      for (const PathRules& rules : {PathRules{}, kOnDriveC}) {
+        const std::string expected = testing::plain_entry_block(name, rules);
+        EXPECT_EQ(entry_block(name, rules), expected.size() <= kMaxBlockSize ? expected : "")
+            << ::testing::PrintToString(name.substr(0, 100));
+      }
+    }
+  }
+}
+
+// Runs of bytes that become %XX are written many at a time: from every byte value on, runs of
+// every length up to past two steps, of high bytes only and of bytes of every kind, give the
+// blocks of the plain model, as a path and as a URL.
+TEST(PageFormat, RunsOfEscapedBytesFromEveryByte) {
+  for (std::size_t first = 0; first < 256; ++first) {
+    for (std::size_t size = 1; size <= 40; ++size) {
+      std::string high = "x";
+      std::string mixed = "http://x/";
+      for (std::size_t i = 0; i < size; ++i) {
+        high.push_back(static_cast<char>(0x80 | (first + 37 * i) % 128));
+        mixed.push_back(static_cast<char>((first + 37 * i) % 256));
+      }
+      for (const std::string& name : {high, mixed, mixed.substr(9)}) {
+        ASSERT_EQ(entry_block(name), testing::plain_entry_block(name))
+            << ::testing::PrintToString(name);
+      }
+    }
+  }
+}
+
 struct EncodingCase {
   std::string name;
   std::string attribute;  // in SRC, HREF and SRC
