@@ -161,6 +161,12 @@ std::string_view trimmed(std::string_view raw) {
   return raw;
 }
 
+// What one fill of the buffer may bring at most.
+constexpr std::size_t kMostRead = ListDecoding::kMostBytes;
+// Kept bytes that move to the front of the buffer before a read even where there is room after
+// them.
+constexpr std::size_t kFewKept = 128;
+
 }  // namespace
 
 void ListReader::open(platform::FileSystem& files) {
@@ -179,7 +185,7 @@ void ListReader::open(platform::File& file) {
   decoding_.reset();
   valid_ = next_ = 0;
   end_seen_ = false;
-  raw_size_ = kept_begin_ = kept_end_ = 0;
+  kept_begin_ = kept_end_ = 0;
 }
 
 std::int64_t ListReader::size() {
@@ -194,14 +200,15 @@ std::int64_t ListReader::size() {
 
 unsigned ListReader::refill_and_take(Step step) {
   if (end_seen_) return kEndOfData;
-  move_kept();
-  const std::size_t got = decoding_.fill(*file_, buffer_, step);
+  make_room();
+  const std::size_t got = decoding_.fill(
+      *file_, std::span<char, ListDecoding::kMostBytes>{buffer_.data() + valid_, kMostRead}, step);
   if (got == 0) {
     end_seen_ = true;
     return kEndOfData;
   }
-  valid_ = got;
-  next_ = 0;
+  next_ = valid_;
+  valid_ += got;
   return take(step);
 }
 
@@ -221,21 +228,28 @@ void ListReader::keep_run() {
 
 void ListReader::keep(std::size_t from, std::size_t to) {
   if (from != kept_end_) {
-    if (kept_end_ != kept_begin_) move_kept();
+    if (kept_end_ != kept_begin_) {
+      // After a byte the walk dropped: the run is moved up to the bytes kept before it.
+      std::memmove(buffer_.data() + kept_end_, buffer_.data() + from, to - from);
+      kept_end_ += to - from;
+      return;
+    }
     kept_begin_ = from;
   }
   kept_end_ = to;
 }
 
-// A name that lies whole in the buffer is shorter than the longest, so the length is checked
-// here, where a longer one is moved.
-void ListReader::move_kept() {
-  if (const std::size_t n = kept_end_ - kept_begin_; n != 0) {
-    if (n > raw_.size() - raw_size_) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-    std::memcpy(raw_.data() + raw_size_, buffer_.data() + kept_begin_, n);
-    raw_size_ += n;
-  }
-  kept_begin_ = kept_end_ = 0;
+// The bytes kept stay where they are while a read fits after them, unless they are few (most
+// reads end inside a short name): then they move to the front, where the buffer stays warm. A
+// name that does not fit in the buffer is longer than the longest, which is checked here before
+// the read.
+void ListReader::make_room() {
+  const std::size_t kept = kept_end_ - kept_begin_;
+  if (kept > kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
+  if (kept > kFewKept && buffer_.size() - valid_ >= kMostRead) return;
+  std::memmove(buffer_.data(), buffer_.data() + kept_begin_, kept);
+  kept_begin_ = 0;
+  kept_end_ = valid_ = next_ = kept;
 }
 
 std::string_view ListReader::read_name() {
@@ -285,15 +299,10 @@ std::string_view ListReader::read_name() {
   }
 }
 
-// A name that lies whole in the buffer is handed out from there.
 std::string_view ListReader::finish_name() {
-  std::string_view raw{buffer_.data() + kept_begin_, kept_end_ - kept_begin_};
-  if (raw_size_ != 0) {
-    move_kept();
-    raw = {raw_.data(), raw_size_};
-  }
+  const std::string_view raw{buffer_.data() + kept_begin_, kept_end_ - kept_begin_};
+  if (raw.size() > kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
   // The next name begins with nothing kept.
-  raw_size_ = 0;
   kept_begin_ = kept_end_ = 0;
   return trimmed(raw);
 }

@@ -71,8 +71,8 @@ class ListReader {
   void keep_run();
   // Adds the buffered bytes from `from` up to `to` to the raw name.
   void keep(std::size_t from, std::size_t to);
-  // Moves the bytes kept in the buffer to raw_, before the buffer is filled again.
-  void move_kept();
+  // Makes room for the next read after the bytes kept for the name.
+  void make_room();
   std::string_view finish_name();
 
   static constexpr unsigned char kEndOfFileMark = 0x1A;
@@ -81,15 +81,15 @@ class ListReader {
   platform::File* file_ = nullptr;  // open until close or close_quietly
   // The file's blocks as the walk reads them: as they are, or as UTF-8 where the list is UTF-16.
   ListDecoding decoding_;
-  std::array<char, ListDecoding::kMostBytes> buffer_{};
+  // The reads one after another, each where the one before ended, so that a name that spans
+  // reads lies whole in the buffer as they put it there; room for the longest raw name and a
+  // read after it.
+  std::array<char, kMaxRawName + ListDecoding::kMostBytes> buffer_;
   std::size_t valid_ = 0;
   std::size_t next_ = 0;
   bool end_seen_ = false;
-  // The name as read, before its blanks and quotes are taken off: the bytes moved to raw_, then
-  // those still kept where they lie in the buffer, from kept_begin_ up to kept_end_. A name that
-  // lies whole in the buffer is handed out from there.
-  std::array<char, kMaxRawName> raw_;
-  std::size_t raw_size_ = 0;
+  // The name as read, before its blanks and quotes are taken off, from kept_begin_ up to
+  // kept_end_ in the buffer.
   std::size_t kept_begin_ = 0;
   std::size_t kept_end_ = 0;
 };
