@@ -133,31 +133,73 @@ constexpr Move move_of(State state, unsigned byte) {
 // Where a state keeps bytes, the run it keeps at once stops at every byte that does something
 // else there and at the end-of-file mark: in an unquoted name at every control byte and the
 // comma, which is quicker to test than the five bytes that matter, and is the same for the rare
-// tab.
-using UnquotedStops = ByteRanges<AlsoIn::kNone, ByteRange{0x00, 0x1F}, ByteRange{',', ','}>;
-using QuotedStops = ByteSet<AlsoIn::kNone, '"', '\0', 0x1A>;
+// tab. After the run, the bytes that most often come there end the name without more steps of
+// the walk: a line end after an unquoted name, a comma after a quoted one.
+struct UnquotedRun {
+  static constexpr State kState = State::kUnquoted;
+  using Stops = ByteRanges<AlsoIn::kNone, ByteRange{0x00, 0x1F}, ByteRange{',', ','}>;
+  static constexpr std::string_view kUsualEnd = "\r\n";
+};
+struct QuotedRun {
+  static constexpr State kState = State::kQuoted;
+  using Stops = ByteSet<AlsoIn::kNone, '"', '\0', 0x1A>;
+  static constexpr std::string_view kUsualEnd = "\",";
+};
 
-template <typename Stops>
-constexpr bool stops_where_the_moves_change(State state) {
+// Whether a run stops at every byte where the grid does other than keep in its state, and its
+// usual end is what the walk from there skips up to a byte that ends the name.
+template <typename Run>
+constexpr bool run_as_the_grid_says() {
   for (unsigned byte = 0; byte < 256; ++byte) {
-    const Move move = move_of(state, byte);
-    const bool kept = move.act == Act::kKeep && move.next == state;
-    if (!kept && !Stops::table[static_cast<std::size_t>(byte)]) return false;
+    const Move move = move_of(Run::kState, byte);
+    const bool kept = move.act == Act::kKeep && move.next == Run::kState;
+    if (!kept && !Run::Stops::table[static_cast<std::size_t>(byte)]) return false;
   }
-  return Stops::table[0x1A];
+  if (!Run::Stops::table[0x1A]) return false;
+  State state = Run::kState;
+  for (std::size_t i = 0; i < Run::kUsualEnd.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(Run::kUsualEnd[i]);
+    const Move move = move_of(state, byte);
+    const bool last = i + 1 == Run::kUsualEnd.size();
+    if (byte == 0x1A || move.act != (last ? Act::kEnd : Act::kSkip)) return false;
+    state = move.next;
+  }
+  return !Run::kUsualEnd.empty();
 }
-static_assert(stops_where_the_moves_change<UnquotedStops>(State::kUnquoted));
-static_assert(stops_where_the_moves_change<QuotedStops>(State::kQuoted));
+static_assert(run_as_the_grid_says<UnquotedRun>());
+static_assert(run_as_the_grid_says<QuotedRun>());
 
 // Blanks and tabs in front are passed over; a double quote then opens the part that is the name,
 // up to the next one. Otherwise the spaces at the end are taken off, but not the tabs.
-std::string_view trimmed(std::string_view raw) {
-  while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) raw.remove_prefix(1);
-  if (!raw.empty() && raw.front() == '"') {
-    raw.remove_prefix(1);
-    return raw.substr(0, raw.find('"'));
+constexpr bool passed_over_in_front(char byte) {
+  return byte == ' ' || byte == '\t';
+}
+constexpr char kOpeningQuote = '"';
+constexpr char kTakenOffAtTheEnd = ' ';
+
+// The first bytes that the trimming looks past, so that a name that begins with none of them and
+// does not end in a space is as it stands, in two tests.
+constexpr std::array<bool, 256> kTrimmedInFront = [] {
+  std::array<bool, 256> in{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<char>(byte);
+    in[byte] = passed_over_in_front(c) || c == kOpeningQuote;
   }
-  while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+  return in;
+}();
+
+std::string_view trimmed(std::string_view raw) {
+  if (raw.empty()) return raw;
+  if (!kTrimmedInFront[static_cast<unsigned char>(raw.front())] &&
+      raw.back() != kTakenOffAtTheEnd) {
+    return raw;
+  }
+  while (!raw.empty() && passed_over_in_front(raw.front())) raw.remove_prefix(1);
+  if (!raw.empty() && raw.front() == kOpeningQuote) {
+    raw.remove_prefix(1);
+    return raw.substr(0, raw.find(kOpeningQuote));
+  }
+  while (!raw.empty() && raw.back() == kTakenOffAtTheEnd) raw.remove_suffix(1);
   return raw;
 }
 
@@ -219,11 +261,17 @@ bool ListReader::at_end_of_buffer() {
   return false;
 }
 
-template <typename Stops>
-void ListReader::keep_run() {
+template <typename Run>
+bool ListReader::keep_run() {
   const std::size_t from = next_ - 1;
-  next_ += Stops::find(scans_, buffer_.data() + next_, valid_ - next_);
+  next_ += Run::Stops::find(scans_, buffer_.data() + next_, valid_ - next_);
   keep(from, next_);
+  constexpr std::string_view end = Run::kUsualEnd;
+  if (valid_ - next_ < end.size() || std::memcmp(buffer_.data() + next_, end.data(), end.size())) {
+    return false;
+  }
+  next_ += end.size();
+  return true;
 }
 
 void ListReader::keep(std::size_t from, std::size_t to) {
@@ -282,10 +330,8 @@ std::string_view ListReader::read_name() {
       case Act::kSkip:
         break;
       case Act::kKeep:
-        if (state == State::kQuoted) {
-          keep_run<QuotedStops>();
-        } else {
-          keep_run<UnquotedStops>();
+        if (state == State::kQuoted ? keep_run<QuotedRun>() : keep_run<UnquotedRun>()) {
+          return finish_name();
         }
         break;
       case Act::kEndBefore:

@@ -66,9 +66,10 @@ class ListReader {
   bool at_end_of_buffer();
   // Gives back the byte just taken.
   void put_back() { --next_; }
-  // Adds the byte just taken to the raw name, with the bytes after it up to the next of `Stops`.
-  template <typename Stops>
-  void keep_run();
+  // Adds the byte just taken to the raw name, with the bytes after it that `Run` keeps; true
+  // where the bytes after those are the run's usual end of a name, which is then passed.
+  template <typename Run>
+  bool keep_run();
   // Adds the buffered bytes from `from` up to `to` to the raw name.
   void keep(std::size_t from, std::size_t to);
   // Makes room for the next read after the bytes kept for the name.
