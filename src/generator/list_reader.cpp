@@ -168,6 +168,8 @@ constexpr bool run_as_the_grid_says() {
 }
 static_assert(run_as_the_grid_says<UnquotedRun>());
 static_assert(run_as_the_grid_says<QuotedRun>());
+static_assert(UnquotedRun::kUsualEnd.size() <= ListReader::kLookAhead &&
+              QuotedRun::kUsualEnd.size() <= ListReader::kLookAhead);
 
 // Blanks and tabs in front are passed over; a double quote then opens the part that is the name,
 // up to the next one. Otherwise the spaces at the end are taken off, but not the tabs.
@@ -226,6 +228,7 @@ void ListReader::open(platform::File& file) {
   file_ = &file;
   decoding_.reset();
   valid_ = next_ = 0;
+  buffer_[valid_] = kEndOfFileMark;
   end_seen_ = false;
   kept_begin_ = kept_end_ = 0;
 }
@@ -240,6 +243,12 @@ std::int64_t ListReader::size() {
   return end.value;
 }
 
+unsigned ListReader::take_at_mark(Step step) {
+  if (next_ == valid_) return refill_and_take(step);
+  end_seen_ = true;
+  return kEndOfData;
+}
+
 unsigned ListReader::refill_and_take(Step step) {
   if (end_seen_) return kEndOfData;
   make_room();
@@ -251,6 +260,7 @@ unsigned ListReader::refill_and_take(Step step) {
   }
   next_ = valid_;
   valid_ += got;
+  buffer_[valid_] = kEndOfFileMark;
   return take(step);
 }
 
@@ -267,22 +277,19 @@ bool ListReader::keep_run() {
   next_ += Run::Stops::find(scans_, buffer_.data() + next_, valid_ - next_);
   keep(from, next_);
   constexpr std::string_view end = Run::kUsualEnd;
-  if (valid_ - next_ < end.size() || std::memcmp(buffer_.data() + next_, end.data(), end.size())) {
-    return false;
-  }
+  // The mark after the bytes read ends none of them.
+  if (std::memcmp(buffer_.data() + next_, end.data(), end.size()) != 0) return false;
   next_ += end.size();
   return true;
 }
 
 void ListReader::keep(std::size_t from, std::size_t to) {
-  if (from != kept_end_) {
-    if (kept_end_ != kept_begin_) {
-      // After a byte the walk dropped: the run is moved up to the bytes kept before it.
-      std::memmove(buffer_.data() + kept_end_, buffer_.data() + from, to - from);
-      kept_end_ += to - from;
-      return;
-    }
+  if (kept_end_ == kept_begin_) {
     kept_begin_ = from;
+  } else if (from != kept_end_) {
+    // After a byte the walk dropped: the run is moved up to the bytes kept before it.
+    std::memmove(buffer_.data() + kept_end_, buffer_.data() + from, to - from);
+    to = kept_end_ + (to - from);
   }
   kept_end_ = to;
 }
@@ -294,10 +301,11 @@ void ListReader::keep(std::size_t from, std::size_t to) {
 void ListReader::make_room() {
   const std::size_t kept = kept_end_ - kept_begin_;
   if (kept > kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-  if (kept > kFewKept && buffer_.size() - valid_ >= kMostRead) return;
+  if (kept > kFewKept && buffer_.size() - valid_ >= kMostRead + kLookAhead) return;
   std::memmove(buffer_.data(), buffer_.data() + kept_begin_, kept);
   kept_begin_ = 0;
   kept_end_ = valid_ = next_ = kept;
+  buffer_[valid_] = kEndOfFileMark;
 }
 
 std::string_view ListReader::read_name() {
@@ -308,18 +316,12 @@ std::string_view ListReader::read_name() {
     Move move;
     std::size_t next = next_;
     do {
-      unsigned byte;
-      if (next < valid_) {
-        byte = static_cast<unsigned char>(buffer_[next]);
-        if (byte != kEndOfFileMark) {
-          ++next;
-        } else {
-          end_seen_ = true;
-          byte = kEndOfData;
-        }
+      unsigned byte = static_cast<unsigned char>(buffer_[next]);
+      if (byte != kEndOfFileMark) {
+        ++next;
       } else {
         next_ = next;
-        byte = refill_and_take(Step::kReadName);
+        byte = take_at_mark(Step::kReadName);
         next = next_;
       }
       move = move_of(state, byte);

@@ -20,6 +20,9 @@ class ListReader {
   static constexpr std::size_t kMaxRawName = 32766;
   // What the reader takes where the data ends, after the 256 byte values.
   static constexpr unsigned kEndOfData = 256;
+  // How far past the bytes read a look at the next bytes may reach. An end-of-file mark stands
+  // right after them, so that such a look needs no test of where they end.
+  static constexpr std::size_t kLookAhead = 2;
 
   // Scans the list's bytes in `scans`.
   explicit ListReader(ScanForm scans = kBaselineScanForm) : scans_(scans) {}
@@ -34,9 +37,7 @@ class ListReader {
   // True when no data is left; consumes nothing.
   bool at_end() {
     // Asked before every name: a byte waiting in the buffer answers it here.
-    if (next_ < valid_ && static_cast<unsigned char>(buffer_[next_]) != kEndOfFileMark) {
-      return false;
-    }
+    if (static_cast<unsigned char>(buffer_[next_]) != kEndOfFileMark) return false;
     return at_end_of_buffer();
   }
   // The next name. The view stays valid until the next call on this reader.
@@ -51,17 +52,16 @@ class ListReader {
  private:
   // The next byte (0..255), or kEndOfData. `step` names the operation for a failing read.
   unsigned take(Step step) {
-    if (next_ < valid_) {
-      const auto byte = static_cast<unsigned char>(buffer_[next_]);
-      if (byte != kEndOfFileMark) {
-        ++next_;
-        return byte;
-      }
-      end_seen_ = true;
-      return kEndOfData;
+    const auto byte = static_cast<unsigned char>(buffer_[next_]);
+    if (byte != kEndOfFileMark) {
+      ++next_;
+      return byte;
     }
-    return refill_and_take(step);
+    return take_at_mark(step);
   }
+  // take() where the byte is the end-of-file mark: the one in the file, or the one after the
+  // bytes read.
+  unsigned take_at_mark(Step step);
   unsigned refill_and_take(Step step);
   bool at_end_of_buffer();
   // Gives back the byte just taken.
@@ -83,9 +83,9 @@ class ListReader {
   // The file's blocks as the walk reads them: as they are, or as UTF-8 where the list is UTF-16.
   ListDecoding decoding_;
   // The reads one after another, each where the one before ended, so that a name that spans
-  // reads lies whole in the buffer as they put it there; room for the longest raw name and a
-  // read after it.
-  std::array<char, kMaxRawName + ListDecoding::kMostBytes> buffer_;
+  // reads lies whole in the buffer as they put it there: room for the longest raw name and a
+  // read after it, and the look past it.
+  std::array<char, kMaxRawName + ListDecoding::kMostBytes + kLookAhead> buffer_{};
   std::size_t valid_ = 0;
   std::size_t next_ = 0;
   bool end_seen_ = false;
