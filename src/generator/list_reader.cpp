@@ -168,6 +168,30 @@ constexpr bool run_as_the_grid_says() {
 }
 static_assert(run_as_the_grid_says<UnquotedRun>());
 static_assert(run_as_the_grid_says<QuotedRun>());
+// A name read in the quoted state begins with the quote that led there, and no move of the states
+// that follow keeps another, so that trimming such a name takes off that quote alone.
+constexpr bool quoted_names_keep_one_quote() {
+  std::array<bool, kStates> after_quote{};
+  after_quote[static_cast<std::size_t>(State::kQuoted)] = true;
+  for (std::size_t round = 0; round < kStates; ++round) {
+    for (std::size_t state = 0; state < kStates; ++state) {
+      for (unsigned byte = 0; byte <= ListReader::kEndOfData; ++byte) {
+        const Move move = move_of(static_cast<State>(state), byte);
+        const bool goes_on = move.act == Act::kSkip || move.act == Act::kKeep;
+        const bool enters = move.act == Act::kKeep && move.next == State::kQuoted;
+        if (enters && !after_quote[state] && byte != '"') return false;
+        if (after_quote[state] && goes_on) after_quote[static_cast<std::size_t>(move.next)] = true;
+      }
+    }
+  }
+  for (std::size_t state = 0; state < kStates; ++state) {
+    if (after_quote[state] && move_of(static_cast<State>(state), '"').act == Act::kKeep) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(quoted_names_keep_one_quote());
 static_assert(UnquotedRun::kUsualEnd.size() <= ListReader::kLookAhead &&
               QuotedRun::kUsualEnd.size() <= ListReader::kLookAhead);
 
@@ -190,12 +214,13 @@ constexpr std::array<bool, 256> kTrimmedInFront = [] {
   return in;
 }();
 
-std::string_view trimmed(std::string_view raw) {
-  if (raw.empty()) return raw;
-  if (!kTrimmedInFront[static_cast<unsigned char>(raw.front())] &&
-      raw.back() != kTakenOffAtTheEnd) {
-    return raw;
-  }
+constexpr bool needs_trimming(std::string_view raw) {
+  return !raw.empty() && (kTrimmedInFront[static_cast<unsigned char>(raw.front())] ||
+                          raw.back() == kTakenOffAtTheEnd);
+}
+
+// Out of the usual path, which needs_trimming() keeps short.
+[[gnu::noinline]] std::string_view trimmed(std::string_view raw) {
   while (!raw.empty() && passed_over_in_front(raw.front())) raw.remove_prefix(1);
   if (!raw.empty() && raw.front() == kOpeningQuote) {
     raw.remove_prefix(1);
@@ -333,26 +358,30 @@ std::string_view ListReader::read_name() {
         break;
       case Act::kKeep:
         if (state == State::kQuoted ? keep_run<QuotedRun>() : keep_run<UnquotedRun>()) {
-          return finish_name();
+          return finish_name(state == State::kQuoted);
         }
         break;
       case Act::kEndBefore:
         put_back();
         [[fallthrough]];
       case Act::kEnd:
-        return finish_name();
+        return finish_name(false);
       case Act::kNoName:
         raise_failure(error::kInputPastEnd, Step::kReadName);
     }
   }
 }
 
-std::string_view ListReader::finish_name() {
-  const std::string_view raw{buffer_.data() + kept_begin_, kept_end_ - kept_begin_};
+std::string_view ListReader::finish_name(bool quoted) {
+  std::string_view raw{buffer_.data() + kept_begin_, kept_end_ - kept_begin_};
   if (raw.size() > kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
   // The next name begins with nothing kept.
   kept_begin_ = kept_end_ = 0;
-  return trimmed(raw);
+  if (quoted) {
+    raw.remove_prefix(1);
+    return raw;
+  }
+  return needs_trimming(raw) ? trimmed(raw) : raw;
 }
 
 void ListReader::close() {

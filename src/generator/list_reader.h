@@ -74,7 +74,9 @@ class ListReader {
   void keep(std::size_t from, std::size_t to);
   // Makes room for the next read after the bytes kept for the name.
   void make_room();
-  std::string_view finish_name();
+  // The name as trimmed; `quoted` where the walk read it in the quoted state, which leaves only
+  // its opening quote to take off.
+  std::string_view finish_name(bool quoted);
 
   static constexpr unsigned char kEndOfFileMark = 0x1A;
 
