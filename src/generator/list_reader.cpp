@@ -168,6 +168,7 @@ constexpr bool run_as_the_grid_says() {
 }
 static_assert(run_as_the_grid_says<UnquotedRun>());
 static_assert(run_as_the_grid_says<QuotedRun>());
+
 // A name read in the quoted state begins with the quote that led there, and no move of the states
 // that follow keeps another, so that trimming such a name takes off that quote alone.
 constexpr bool quoted_names_keep_one_quote() {
@@ -230,8 +231,6 @@ constexpr bool needs_trimming(std::string_view raw) {
   return raw;
 }
 
-// What one fill of the buffer may bring at most.
-constexpr std::size_t kMostRead = ListDecoding::kMostBytes;
 // Kept bytes that move to the front of the buffer before a read even where there is room after
 // them.
 constexpr std::size_t kFewKept = 128;
@@ -253,7 +252,7 @@ void ListReader::open(platform::File& file) {
   file_ = &file;
   decoding_.reset();
   valid_ = next_ = 0;
-  buffer_[valid_] = kEndOfFileMark;
+  mark_the_end();
   end_seen_ = false;
   kept_begin_ = kept_end_ = 0;
 }
@@ -278,14 +277,16 @@ unsigned ListReader::refill_and_take(Step step) {
   if (end_seen_) return kEndOfData;
   make_room();
   const std::size_t got = decoding_.fill(
-      *file_, std::span<char, ListDecoding::kMostBytes>{buffer_.data() + valid_, kMostRead}, step);
+      *file_,
+      std::span<char, ListDecoding::kMostBytes>{buffer_.data() + valid_, ListDecoding::kMostBytes},
+      step);
   if (got == 0) {
     end_seen_ = true;
     return kEndOfData;
   }
   next_ = valid_;
   valid_ += got;
-  buffer_[valid_] = kEndOfFileMark;
+  mark_the_end();
   return take(step);
 }
 
@@ -302,7 +303,7 @@ bool ListReader::keep_run() {
   next_ += Run::Stops::find(scans_, buffer_.data() + next_, valid_ - next_);
   keep(from, next_);
   constexpr std::string_view end = Run::kUsualEnd;
-  // The mark after the bytes read ends none of them.
+  // The marks after the bytes read end none of them.
   if (std::memcmp(buffer_.data() + next_, end.data(), end.size()) != 0) return false;
   next_ += end.size();
   return true;
@@ -326,11 +327,11 @@ void ListReader::keep(std::size_t from, std::size_t to) {
 void ListReader::make_room() {
   const std::size_t kept = kept_end_ - kept_begin_;
   if (kept > kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-  if (kept > kFewKept && buffer_.size() - valid_ >= kMostRead + kLookAhead) return;
+  if (kept > kFewKept && buffer_.size() - valid_ >= ListDecoding::kMostBytes + kLookAhead) return;
   std::memmove(buffer_.data(), buffer_.data() + kept_begin_, kept);
   kept_begin_ = 0;
   kept_end_ = valid_ = next_ = kept;
-  buffer_[valid_] = kEndOfFileMark;
+  mark_the_end();
 }
 
 std::string_view ListReader::read_name() {

@@ -20,8 +20,8 @@ class ListReader {
   static constexpr std::size_t kMaxRawName = 32766;
   // What the reader takes where the data ends, after the 256 byte values.
   static constexpr unsigned kEndOfData = 256;
-  // How far past the bytes read a look at the next bytes may reach. An end-of-file mark stands
-  // right after them, so that such a look needs no test of where they end.
+  // How far past the bytes read a look at the next bytes may reach. End-of-file marks stand
+  // there, right after them, so that such a look needs no test of where they end.
   static constexpr std::size_t kLookAhead = 2;
 
   // Scans the list's bytes in `scans`.
@@ -74,6 +74,10 @@ class ListReader {
   void keep(std::size_t from, std::size_t to);
   // Makes room for the next read after the bytes kept for the name.
   void make_room();
+  // Puts the end-of-file marks after the bytes read.
+  void mark_the_end() {
+    for (std::size_t i = 0; i < kLookAhead; ++i) buffer_[valid_ + i] = kEndOfFileMark;
+  }
   // The name as trimmed; `quoted` where the walk read it in the quoted state, which leaves only
   // its opening quote to take off.
   std::string_view finish_name(bool quoted);
@@ -87,7 +91,7 @@ class ListReader {
   // The reads one after another, each where the one before ended, so that a name that spans
   // reads lies whole in the buffer as they put it there: room for the longest raw name and a
   // read after it, and the look past it.
-  std::array<char, kMaxRawName + ListDecoding::kMostBytes + kLookAhead> buffer_{};
+  std::array<char, kMaxRawName + ListDecoding::kMostBytes + kLookAhead> buffer_;
   std::size_t valid_ = 0;
   std::size_t next_ = 0;
   bool end_seen_ = false;
