@@ -133,33 +133,107 @@ constexpr Move move_of(State state, unsigned byte) {
 // Where a state keeps bytes, the run it keeps at once stops at every byte that does something
 // else there and at the end-of-file mark: in an unquoted name at every control byte and the
 // comma, which is quicker to test than the five bytes that matter, and is the same for the rare
-// tab.
-using UnquotedStops = ByteRanges<AlsoIn::kNone, ByteRange{0x00, 0x1F}, ByteRange{',', ','}>;
-using QuotedStops = ByteSet<AlsoIn::kNone, '"', '\0', 0x1A>;
+// tab. After the run, the bytes that most often come there end the name without more steps of
+// the walk: a line end after an unquoted name, a comma after a quoted one.
+struct UnquotedRun {
+  static constexpr State kState = State::kUnquoted;
+  using Stops = ByteRanges<AlsoIn::kNone, ByteRange{0x00, 0x1F}, ByteRange{',', ','}>;
+  static constexpr std::string_view kUsualEnd = "\r\n";
+};
+struct QuotedRun {
+  static constexpr State kState = State::kQuoted;
+  using Stops = ByteSet<AlsoIn::kNone, '"', '\0', 0x1A>;
+  static constexpr std::string_view kUsualEnd = "\",";
+};
 
-template <typename Stops>
-constexpr bool stops_where_the_moves_change(State state) {
+// Whether a run stops at every byte where the grid does other than keep in its state, and its
+// usual end is what the walk from there skips up to a byte that ends the name.
+template <typename Run>
+constexpr bool run_as_the_grid_says() {
   for (unsigned byte = 0; byte < 256; ++byte) {
-    const Move move = move_of(state, byte);
-    const bool kept = move.act == Act::kKeep && move.next == state;
-    if (!kept && !Stops::table[static_cast<std::size_t>(byte)]) return false;
+    const Move move = move_of(Run::kState, byte);
+    const bool kept = move.act == Act::kKeep && move.next == Run::kState;
+    if (!kept && !Run::Stops::table[static_cast<std::size_t>(byte)]) return false;
   }
-  return Stops::table[0x1A];
+  if (!Run::Stops::table[0x1A]) return false;
+  State state = Run::kState;
+  for (std::size_t i = 0; i < Run::kUsualEnd.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(Run::kUsualEnd[i]);
+    const Move move = move_of(state, byte);
+    const bool last = i + 1 == Run::kUsualEnd.size();
+    if (byte == 0x1A || move.act != (last ? Act::kEnd : Act::kSkip)) return false;
+    state = move.next;
+  }
+  return !Run::kUsualEnd.empty();
 }
-static_assert(stops_where_the_moves_change<UnquotedStops>(State::kUnquoted));
-static_assert(stops_where_the_moves_change<QuotedStops>(State::kQuoted));
+static_assert(run_as_the_grid_says<UnquotedRun>());
+static_assert(run_as_the_grid_says<QuotedRun>());
+
+// A name read in the quoted state begins with the quote that led there, and no move of the states
+// that follow keeps another, so that trimming such a name takes off that quote alone.
+constexpr bool quoted_names_keep_one_quote() {
+  std::array<bool, kStates> after_quote{};
+  after_quote[static_cast<std::size_t>(State::kQuoted)] = true;
+  for (std::size_t round = 0; round < kStates; ++round) {
+    for (std::size_t state = 0; state < kStates; ++state) {
+      for (unsigned byte = 0; byte <= ListReader::kEndOfData; ++byte) {
+        const Move move = move_of(static_cast<State>(state), byte);
+        const bool goes_on = move.act == Act::kSkip || move.act == Act::kKeep;
+        const bool enters = move.act == Act::kKeep && move.next == State::kQuoted;
+        if (enters && !after_quote[state] && byte != '"') return false;
+        if (after_quote[state] && goes_on) after_quote[static_cast<std::size_t>(move.next)] = true;
+      }
+    }
+  }
+  for (std::size_t state = 0; state < kStates; ++state) {
+    if (after_quote[state] && move_of(static_cast<State>(state), '"').act == Act::kKeep) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(quoted_names_keep_one_quote());
+static_assert(UnquotedRun::kUsualEnd.size() <= ListReader::kLookAhead &&
+              QuotedRun::kUsualEnd.size() <= ListReader::kLookAhead);
 
 // Blanks and tabs in front are passed over; a double quote then opens the part that is the name,
 // up to the next one. Otherwise the spaces at the end are taken off, but not the tabs.
-std::string_view trimmed(std::string_view raw) {
-  while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) raw.remove_prefix(1);
-  if (!raw.empty() && raw.front() == '"') {
-    raw.remove_prefix(1);
-    return raw.substr(0, raw.find('"'));
+constexpr bool passed_over_in_front(char byte) {
+  return byte == ' ' || byte == '\t';
+}
+constexpr char kOpeningQuote = '"';
+constexpr char kTakenOffAtTheEnd = ' ';
+
+// The first bytes that the trimming looks past, so that a name that begins with none of them and
+// does not end in a space is as it stands, in two tests.
+constexpr std::array<bool, 256> kTrimmedInFront = [] {
+  std::array<bool, 256> in{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<char>(byte);
+    in[byte] = passed_over_in_front(c) || c == kOpeningQuote;
   }
-  while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+  return in;
+}();
+
+constexpr bool needs_trimming(std::string_view raw) {
+  return !raw.empty() && (kTrimmedInFront[static_cast<unsigned char>(raw.front())] ||
+                          raw.back() == kTakenOffAtTheEnd);
+}
+
+// Out of the usual path, which needs_trimming() keeps short.
+[[gnu::noinline]] std::string_view trimmed(std::string_view raw) {
+  while (!raw.empty() && passed_over_in_front(raw.front())) raw.remove_prefix(1);
+  if (!raw.empty() && raw.front() == kOpeningQuote) {
+    raw.remove_prefix(1);
+    return raw.substr(0, raw.find(kOpeningQuote));
+  }
+  while (!raw.empty() && raw.back() == kTakenOffAtTheEnd) raw.remove_suffix(1);
   return raw;
 }
+
+// Kept bytes that move to the front of the buffer before a read even where there is room after
+// them.
+constexpr std::size_t kFewKept = 128;
 
 }  // namespace
 
@@ -178,8 +252,9 @@ void ListReader::open(platform::File& file) {
   file_ = &file;
   decoding_.reset();
   valid_ = next_ = 0;
+  mark_the_end();
   end_seen_ = false;
-  raw_size_ = kept_begin_ = kept_end_ = 0;
+  kept_begin_ = kept_end_ = 0;
 }
 
 std::int64_t ListReader::size() {
@@ -192,16 +267,26 @@ std::int64_t ListReader::size() {
   return end.value;
 }
 
+unsigned ListReader::take_at_mark(Step step) {
+  if (next_ == valid_) return refill_and_take(step);
+  end_seen_ = true;
+  return kEndOfData;
+}
+
 unsigned ListReader::refill_and_take(Step step) {
   if (end_seen_) return kEndOfData;
-  move_kept();
-  const std::size_t got = decoding_.fill(*file_, buffer_, step);
+  make_room();
+  const std::size_t got = decoding_.fill(
+      *file_,
+      std::span<char, ListDecoding::kMostBytes>{buffer_.data() + valid_, ListDecoding::kMostBytes},
+      step);
   if (got == 0) {
     end_seen_ = true;
     return kEndOfData;
   }
-  valid_ = got;
-  next_ = 0;
+  next_ = valid_;
+  valid_ += got;
+  mark_the_end();
   return take(step);
 }
 
@@ -212,30 +297,41 @@ bool ListReader::at_end_of_buffer() {
   return false;
 }
 
-template <typename Stops>
-void ListReader::keep_run() {
+template <typename Run>
+bool ListReader::keep_run() {
   const std::size_t from = next_ - 1;
-  next_ += Stops::find(scans_, buffer_.data() + next_, valid_ - next_);
+  next_ += Run::Stops::find(scans_, buffer_.data() + next_, valid_ - next_);
   keep(from, next_);
+  constexpr std::string_view end = Run::kUsualEnd;
+  // The marks after the bytes read end none of them.
+  if (std::memcmp(buffer_.data() + next_, end.data(), end.size()) != 0) return false;
+  next_ += end.size();
+  return true;
 }
 
 void ListReader::keep(std::size_t from, std::size_t to) {
-  if (from != kept_end_) {
-    if (kept_end_ != kept_begin_) move_kept();
+  if (kept_end_ == kept_begin_) {
     kept_begin_ = from;
+  } else if (from != kept_end_) {
+    // After a byte the walk dropped: the run is moved up to the bytes kept before it.
+    std::memmove(buffer_.data() + kept_end_, buffer_.data() + from, to - from);
+    to = kept_end_ + (to - from);
   }
   kept_end_ = to;
 }
 
-// A name that lies whole in the buffer is shorter than the longest, so the length is checked
-// here, where a longer one is moved.
-void ListReader::move_kept() {
-  if (const std::size_t n = kept_end_ - kept_begin_; n != 0) {
-    if (n > raw_.size() - raw_size_) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
-    std::memcpy(raw_.data() + raw_size_, buffer_.data() + kept_begin_, n);
-    raw_size_ += n;
-  }
-  kept_begin_ = kept_end_ = 0;
+// The bytes kept stay where they are while a read fits after them, unless they are few (most
+// reads end inside a short name): then they move to the front, where the buffer stays warm. A
+// name that does not fit in the buffer is longer than the longest, which is checked here before
+// the read.
+void ListReader::make_room() {
+  const std::size_t kept = kept_end_ - kept_begin_;
+  if (kept > kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
+  if (kept > kFewKept && buffer_.size() - valid_ >= ListDecoding::kMostBytes + kLookAhead) return;
+  std::memmove(buffer_.data(), buffer_.data() + kept_begin_, kept);
+  kept_begin_ = 0;
+  kept_end_ = valid_ = next_ = kept;
+  mark_the_end();
 }
 
 std::string_view ListReader::read_name() {
@@ -246,18 +342,12 @@ std::string_view ListReader::read_name() {
     Move move;
     std::size_t next = next_;
     do {
-      unsigned byte;
-      if (next < valid_) {
-        byte = static_cast<unsigned char>(buffer_[next]);
-        if (byte != kEndOfFileMark) {
-          ++next;
-        } else {
-          end_seen_ = true;
-          byte = kEndOfData;
-        }
+      unsigned byte = static_cast<unsigned char>(buffer_[next]);
+      if (byte != kEndOfFileMark) {
+        ++next;
       } else {
         next_ = next;
-        byte = refill_and_take(Step::kReadName);
+        byte = take_at_mark(Step::kReadName);
         next = next_;
       }
       move = move_of(state, byte);
@@ -268,34 +358,31 @@ std::string_view ListReader::read_name() {
       case Act::kSkip:
         break;
       case Act::kKeep:
-        if (state == State::kQuoted) {
-          keep_run<QuotedStops>();
-        } else {
-          keep_run<UnquotedStops>();
+        if (state == State::kQuoted ? keep_run<QuotedRun>() : keep_run<UnquotedRun>()) {
+          return finish_name(state == State::kQuoted);
         }
         break;
       case Act::kEndBefore:
         put_back();
         [[fallthrough]];
       case Act::kEnd:
-        return finish_name();
+        return finish_name(false);
       case Act::kNoName:
         raise_failure(error::kInputPastEnd, Step::kReadName);
     }
   }
 }
 
-// A name that lies whole in the buffer is handed out from there.
-std::string_view ListReader::finish_name() {
+std::string_view ListReader::finish_name(bool quoted) {
   std::string_view raw{buffer_.data() + kept_begin_, kept_end_ - kept_begin_};
-  if (raw_size_ != 0) {
-    move_kept();
-    raw = {raw_.data(), raw_size_};
-  }
+  if (raw.size() > kMaxRawName) raise_failure(error::kIllegalFunctionCall, Step::kReadName);
   // The next name begins with nothing kept.
-  raw_size_ = 0;
   kept_begin_ = kept_end_ = 0;
-  return trimmed(raw);
+  if (quoted) {
+    raw.remove_prefix(1);
+    return raw;
+  }
+  return needs_trimming(raw) ? trimmed(raw) : raw;
 }
 
 void ListReader::close() {

@@ -20,6 +20,9 @@ class ListReader {
   static constexpr std::size_t kMaxRawName = 32766;
   // What the reader takes where the data ends, after the 256 byte values.
   static constexpr unsigned kEndOfData = 256;
+  // How far past the bytes read a look at the next bytes may reach. End-of-file marks stand
+  // there, right after them, so that such a look needs no test of where they end.
+  static constexpr std::size_t kLookAhead = 2;
 
   // Scans the list's bytes in `scans`.
   explicit ListReader(ScanForm scans = kBaselineScanForm) : scans_(scans) {}
@@ -34,9 +37,7 @@ class ListReader {
   // True when no data is left; consumes nothing.
   bool at_end() {
     // Asked before every name: a byte waiting in the buffer answers it here.
-    if (next_ < valid_ && static_cast<unsigned char>(buffer_[next_]) != kEndOfFileMark) {
-      return false;
-    }
+    if (static_cast<unsigned char>(buffer_[next_]) != kEndOfFileMark) return false;
     return at_end_of_buffer();
   }
   // The next name. The view stays valid until the next call on this reader.
@@ -51,29 +52,35 @@ class ListReader {
  private:
   // The next byte (0..255), or kEndOfData. `step` names the operation for a failing read.
   unsigned take(Step step) {
-    if (next_ < valid_) {
-      const auto byte = static_cast<unsigned char>(buffer_[next_]);
-      if (byte != kEndOfFileMark) {
-        ++next_;
-        return byte;
-      }
-      end_seen_ = true;
-      return kEndOfData;
+    const auto byte = static_cast<unsigned char>(buffer_[next_]);
+    if (byte != kEndOfFileMark) {
+      ++next_;
+      return byte;
     }
-    return refill_and_take(step);
+    return take_at_mark(step);
   }
+  // take() where the byte is the end-of-file mark: the one in the file, or the one after the
+  // bytes read.
+  unsigned take_at_mark(Step step);
   unsigned refill_and_take(Step step);
   bool at_end_of_buffer();
   // Gives back the byte just taken.
   void put_back() { --next_; }
-  // Adds the byte just taken to the raw name, with the bytes after it up to the next of `Stops`.
-  template <typename Stops>
-  void keep_run();
+  // Adds the byte just taken to the raw name, with the bytes after it that `Run` keeps; true
+  // where the bytes after those are the run's usual end of a name, which is then passed.
+  template <typename Run>
+  bool keep_run();
   // Adds the buffered bytes from `from` up to `to` to the raw name.
   void keep(std::size_t from, std::size_t to);
-  // Moves the bytes kept in the buffer to raw_, before the buffer is filled again.
-  void move_kept();
-  std::string_view finish_name();
+  // Makes room for the next read after the bytes kept for the name.
+  void make_room();
+  // Puts the end-of-file marks after the bytes read.
+  void mark_the_end() {
+    for (std::size_t i = 0; i < kLookAhead; ++i) buffer_[valid_ + i] = kEndOfFileMark;
+  }
+  // The name as trimmed; `quoted` where the walk read it in the quoted state, which leaves only
+  // its opening quote to take off.
+  std::string_view finish_name(bool quoted);
 
   static constexpr unsigned char kEndOfFileMark = 0x1A;
 
@@ -81,15 +88,15 @@ class ListReader {
   platform::File* file_ = nullptr;  // open until close or close_quietly
   // The file's blocks as the walk reads them: as they are, or as UTF-8 where the list is UTF-16.
   ListDecoding decoding_;
-  std::array<char, ListDecoding::kMostBytes> buffer_{};
+  // The reads one after another, each where the one before ended, so that a name that spans
+  // reads lies whole in the buffer as they put it there: room for the longest raw name and a
+  // read after it, and the look past it.
+  std::array<char, kMaxRawName + ListDecoding::kMostBytes + kLookAhead> buffer_;
   std::size_t valid_ = 0;
   std::size_t next_ = 0;
   bool end_seen_ = false;
-  // The name as read, before its blanks and quotes are taken off: the bytes moved to raw_, then
-  // those still kept where they lie in the buffer, from kept_begin_ up to kept_end_. A name that
-  // lies whole in the buffer is handed out from there.
-  std::array<char, kMaxRawName> raw_;
-  std::size_t raw_size_ = 0;
+  // The name as read, before its blanks and quotes are taken off, from kept_begin_ up to
+  // kept_end_ in the buffer.
   std::size_t kept_begin_ = 0;
   std::size_t kept_end_ = 0;
 };
