@@ -264,6 +264,30 @@ static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, true));
 // So a run that stays as it is in a path's attribute value stays in the link text too.
 static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces, true));
 
+// The bytes that a path's value (on either system) and the link text write differently, with
+// $ ; = } ~ 0x7F besides, in the ranges around them: in a name without any of them every byte
+// stands in every place as the same piece, so that the value, encoded once, is the link text too.
+using DifferingStops = ByteRanges<AlsoIn::kNone, ByteRange{'|', 0x1F}, ByteRange{'"', '%'},
+                                  ByteRange{':', '?'}, ByteRange{'\\', '\\'}>;
+static_assert([] {
+  const auto same = [](const Pieces& one, const Pieces& other, std::size_t byte) {
+    if (one.sizes[byte] != other.sizes[byte]) return false;
+    for (std::size_t i = 0; i < one.sizes[byte]; ++i) {
+      if (one.bytes[byte][i] != other.bytes[byte][i]) return false;
+    }
+    return true;
+  };
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    // The link text reads a sequence of UTF-8 from every byte from 0x80 up.
+    if (DifferingStops::table[byte]) continue;
+    if (byte >= 0x80 || !same(AttributeValue::pieces, LinkText::pieces, byte) ||
+        !same(WindowsPath::pieces, LinkText::pieces, byte)) {
+      return false;
+    }
+  }
+  return true;
+}());
+
 // The pieces of every place.
 constexpr std::array<const Pieces*, 4> kAllPieces = {&AttributeValue::pieces, &WindowsPath::pieces,
                                                      &UrlValue::pieces, &LinkText::pieces};
@@ -434,10 +458,11 @@ static_assert(kBlockSlack >= 49);
 // piece, the runs of bytes that stay as they are copied at once. In a context that reads
 // characters of two bytes, the byte after one of `lead_bytes` is the second of its character.
 // Where the block may pass the largest (kChecked), each step is checked against `limit`, and
-// the bytes stop there: then it returns null, else the end of what it wrote.
+// the bytes stop there: then it returns null, else the end of what it wrote. Built into each
+// caller of its own (encode_in), so that the builder of every name keeps its own copy inlined.
 template <typename Context, bool kChecked>
-char* encode(char* at, const char* limit, std::string_view bytes, const LeadBytes& lead_bytes,
-             ScanForm scans) {
+[[gnu::always_inline]] inline char* encode_in(char* at, const char* limit, std::string_view bytes,
+                                              const LeadBytes& lead_bytes, ScanForm scans) {
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
   while (from != end) {
@@ -511,6 +536,11 @@ char* encode(char* at, const char* limit, std::string_view bytes, const LeadByte
     from += run;
   }
   return at;
+}
+template <typename Context, bool kChecked>
+char* encode(char* at, const char* limit, std::string_view bytes, const LeadBytes& lead_bytes,
+             ScanForm scans) {
+  return encode_in<Context, kChecked>(at, limit, bytes, lead_bytes, scans);
 }
 
 // The block under construction. Where it may pass the largest block (kChecked), every append is
@@ -767,6 +797,17 @@ template <std::size_t kWidth>
   return {out.data(), static_cast<std::size_t>(at - out.data())};
 }
 
+// The block of a value of `size` bytes, up to kMostMoved, at its place after kImage, that
+// stands as it is in every place.
+[[gnu::always_inline]] inline std::string_view build_block_of_value(BlockBuffer& out,
+                                                                    const char* value,
+                                                                    std::size_t size) {
+  if (size > 32) return build_plain_block<kMostMoved>(out, value, size);
+  if (size >= 16) return build_plain_block<16>(out, value, size);
+  if (size >= 8) return build_plain_block<8>(out, value, size);
+  return build_plain_block<32>(out, value, size);
+}
+
 // The block of a name longer than kMostMoved that stays as it is in every place (as in
 // build_entry_block), copied to the four places as it is scanned, or an empty view where one of
 // its bytes changes; the block has room for all four where it holds the name at all.
@@ -817,6 +858,25 @@ template <std::size_t kWidth>
   return build_entry_block_in<false>(out, name, rules, lead_bytes, scans, lead, end);
 }
 
+// The block of a name of up to kMostMoved bytes that build_entry_block takes, whose first `plain`
+// bytes stand at the value's place already and stay as they are in every place, and whose byte
+// after them changes to the same piece in every place. Where every byte from there becomes the same
+// piece in every place (as & does), the value is encoded once and copied, if it is no longer than
+// kMostMoved.
+[[gnu::noinline]] std::string_view build_changed_entry_block(
+    BlockBuffer& out, std::string_view name, std::size_t plain, const PathRules& rules,
+    const LeadBytes& lead_bytes, ScanForm scans) {
+  const std::string_view rest = name.substr(plain);
+  if (DifferingStops::find(scans, rest.data(), rest.size()) == rest.size()) {
+    char* const value = out.data() + kImage.size();
+    const char* const end = encode_in<AttributeValue, false>(
+        value + plain, out.data() + kMaxBlockSize, rest, kNoLeadBytes, scans);
+    const auto size = static_cast<std::size_t>(end - value);
+    if (size <= kMostMoved) return build_block_of_value(out, value, size);
+  }
+  return build_any_entry_block(out, name, rules, lead_bytes, scans);
+}
+
 }  // namespace
 
 std::string_view root_of_folder(std::string_view folder) {
@@ -845,13 +905,11 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name, cons
   if (name.size() - 1 < kMostMoved && name.front() != ' ' && name.back() != ' ' &&
       name.front() != '/' && !AttributeStops::table[byte_of(name.front())] && !is_url(name)) {
     put_padded<kPaddedImage>(out.data());
-    if (AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size()) ==
-        name.size()) {
-      const std::size_t size = name.size();
-      if (size > 32) return build_plain_block<kMostMoved>(out, name.data(), size);
-      if (size >= 16) return build_plain_block<16>(out, name.data(), size);
-      if (size >= 8) return build_plain_block<8>(out, name.data(), size);
-      return build_plain_block<32>(out, name.data(), size);
+    const std::size_t plain =
+        AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size());
+    if (plain == name.size()) return build_block_of_value(out, name.data(), name.size());
+    if (!DifferingStops::table[byte_of(name[plain])]) {
+      return build_changed_entry_block(out, name, plain, rules, lead_bytes, scans);
     }
   }
   return build_any_entry_block(out, name, rules, lead_bytes, scans);

@@ -135,6 +135,14 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
       {"sub/a.gif", "sub/a.gif", "sub/a.gif"},
       {"a&b.gif", "a&amp;b.gif", "a&amp;b.gif"},
       {"&amp;.gif", "&amp;amp;.gif", "&amp;amp;.gif"},
+      // An & after the first byte: the value of 64 bytes and of 65, an & last, a byte after it
+      // that the places write differently.
+      {"x&" + std::string(58, 'y'), "x&amp;" + std::string(58, 'y'),
+       "x&amp;" + std::string(58, 'y')},
+      {"x&" + std::string(59, 'y'), "x&amp;" + std::string(59, 'y'),
+       "x&amp;" + std::string(59, 'y')},
+      {"x&&", "x&amp;&amp;", "x&amp;&amp;"},
+      {"a&b\"c#", "a&amp;b%22c%23", "a&amp;b\"c#"},
       {"say \"hi\".gif", "say %22hi%22.gif", "say \"hi\".gif"},
       {"#1.gif", "%231.gif", "#1.gif"},
       {"100%.gif", "100%25.gif", "100%.gif"},
