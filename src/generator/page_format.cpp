@@ -763,13 +763,18 @@ constexpr PaddedPiece kPaddedEnd = padded(kEnd);
 constexpr std::size_t kMostMoved = 64;
 static_assert(kPaddedImage.size + 4 * kMostMoved + kFixedBytes + kMostMoved <= kMaxBlockSize);
 
+// What build_plain_block writes as the link text: the name once more, or the text that a
+// function writes at its place and returns the end of.
+struct TextIsName {};
+
 // The block of a name of `size` bytes that stands as it is in every place, the first time at
 // its place after kImage (written already): each piece and each copy of the name in moves of a
 // fixed width, whose bytes past their end the next one writes over. The copies are made from
-// `name` where it is `kWidth` to `2 * kWidth` bytes long, read once, else from the first.
-template <std::size_t kWidth>
+// `name` where it is `kWidth` to `2 * kWidth` bytes long, read once, else from the first. Where
+// the link text is not the name, `text` writes it.
+template <std::size_t kWidth, typename Text = TextIsName>
 [[gnu::noinline]] std::string_view build_plain_block(BlockBuffer& out, const char* name,
-                                                     std::size_t size) {
+                                                     std::size_t size, Text text = {}) {
   const char* const value = out.data() + kImage.size();
   char* at = out.data() + kImage.size() + size;
   using Bytes = std::conditional_t<kWidth == 16, byte_scan::Sixteen, std::uint64_t>;
@@ -792,20 +797,27 @@ template <std::size_t kWidth>
   at = put_padded<kPaddedLinkSource>(at + size);
   copy(at);
   at = put_padded<kPaddedText>(at + size);
-  copy(at);
-  at = put_padded<kPaddedEnd>(at + size);
+  if constexpr (std::is_same_v<Text, TextIsName>) {
+    copy(at);
+    at += size;
+  } else {
+    at = text(at);
+  }
+  at = put_padded<kPaddedEnd>(at);
   return {out.data(), static_cast<std::size_t>(at - out.data())};
 }
 
 // The block of a value of `size` bytes, up to kMostMoved, at its place after kImage, that
-// stands as it is in every place.
+// stands as it is in every place; the link text is the value, or what `text` writes.
+template <typename Text = TextIsName>
 [[gnu::always_inline]] inline std::string_view build_block_of_value(BlockBuffer& out,
                                                                     const char* value,
-                                                                    std::size_t size) {
-  if (size > 32) return build_plain_block<kMostMoved>(out, value, size);
-  if (size >= 16) return build_plain_block<16>(out, value, size);
-  if (size >= 8) return build_plain_block<8>(out, value, size);
-  return build_plain_block<32>(out, value, size);
+                                                                    std::size_t size,
+                                                                    Text text = {}) {
+  if (size > 32) return build_plain_block<kMostMoved>(out, value, size, text);
+  if (size >= 16) return build_plain_block<16>(out, value, size, text);
+  if (size >= 8) return build_plain_block<8>(out, value, size, text);
+  return build_plain_block<32>(out, value, size, text);
 }
 
 // The block of a name longer than kMostMoved that stays as it is in every place (as in
@@ -858,21 +870,50 @@ template <std::size_t kWidth>
   return build_entry_block_in<false>(out, name, rules, lead_bytes, scans, lead, end);
 }
 
-// The block of a name of up to kMostMoved bytes that build_entry_block takes, whose first `plain`
-// bytes stand at the value's place already and stay as they are in every place, and whose byte
-// after them changes to the same piece in every place. Where every byte from there becomes the same
-// piece in every place (as & does), the value is encoded once and copied, if it is no longer than
-// kMostMoved.
+// The blocks of a name of up to kMostMoved bytes that build_entry_block takes, whose first
+// `plain` bytes stand at the value's place already and stay as they are in every place, and
+// whose byte after them changes: where its value is no longer than kMostMoved, encoded once and
+// copied by fixed moves. The value itself is the link text where every byte from there becomes
+// the same piece in every place (as & does); else the link text is the same head and the rest
+// encoded, in a path of this system. The others take the general builder.
+[[gnu::always_inline]] inline char* encode_value(BlockBuffer& out, std::string_view name,
+                                                 std::size_t plain, ScanForm scans) {
+  return encode_in<AttributeValue, false>(out.data() + kImage.size() + plain,
+                                          out.data() + kMaxBlockSize, name.substr(plain),
+                                          kNoLeadBytes, scans);
+}
+static_assert(!may_pass_the_largest(kMostMoved, 0));
+
+[[gnu::noinline]] std::string_view build_same_value_block(BlockBuffer& out, std::string_view name,
+                                                          std::size_t plain, const PathRules& rules,
+                                                          const LeadBytes& lead_bytes,
+                                                          ScanForm scans) {
+  if (DifferingStops::find(scans, name.data() + plain, name.size() - plain) ==
+      name.size() - plain) {
+    const char* const value = out.data() + kImage.size();
+    const auto size = static_cast<std::size_t>(encode_value(out, name, plain, scans) - value);
+    if (size <= kMostMoved) return build_block_of_value(out, value, size);
+  }
+  return build_any_entry_block(out, name, rules, lead_bytes, scans);
+}
+
 [[gnu::noinline]] std::string_view build_changed_entry_block(
     BlockBuffer& out, std::string_view name, std::size_t plain, const PathRules& rules,
     const LeadBytes& lead_bytes, ScanForm scans) {
-  const std::string_view rest = name.substr(plain);
-  if (DifferingStops::find(scans, rest.data(), rest.size()) == rest.size()) {
-    char* const value = out.data() + kImage.size();
-    const char* const end = encode_in<AttributeValue, false>(
-        value + plain, out.data() + kMaxBlockSize, rest, kNoLeadBytes, scans);
-    const auto size = static_cast<std::size_t>(end - value);
-    if (size <= kMostMoved) return build_block_of_value(out, value, size);
+  if (!rules.windows) {
+    const char* const value = out.data() + kImage.size();
+    const auto size = static_cast<std::size_t>(encode_value(out, name, plain, scans) - value);
+    if (size <= kMostMoved) {
+      return build_block_of_value(out, value, size, [=, &out](char* at) {
+        if (plain <= 32) {
+          move_fixed<32>(at, value);
+        } else {
+          move_fixed<64>(at, value);
+        }
+        return encode_in<LinkText, false>(at + plain, out.data() + kMaxBlockSize,
+                                          name.substr(plain), kNoLeadBytes, scans);
+      });
+    }
   }
   return build_any_entry_block(out, name, rules, lead_bytes, scans);
 }
@@ -909,8 +950,9 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name, cons
         AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size());
     if (plain == name.size()) return build_block_of_value(out, name.data(), name.size());
     if (!DifferingStops::table[byte_of(name[plain])]) {
-      return build_changed_entry_block(out, name, plain, rules, lead_bytes, scans);
+      return build_same_value_block(out, name, plain, rules, lead_bytes, scans);
     }
+    return build_changed_entry_block(out, name, plain, rules, lead_bytes, scans);
   }
   return build_any_entry_block(out, name, rules, lead_bytes, scans);
 }
