@@ -458,8 +458,9 @@ static_assert(kBlockSlack >= 49);
 // piece, the runs of bytes that stay as they are copied at once. In a context that reads
 // characters of two bytes, the byte after one of `lead_bytes` is the second of its character.
 // Where the block may pass the largest (kChecked), each step is checked against `limit`, and
-// the bytes stop there: then it returns null, else the end of what it wrote. Built into each
-// caller of its own (encode_in), so that the builder of every name keeps its own copy inlined.
+// the bytes stop there: then it returns null, else the end of what it wrote. The builders of
+// short names take encode_in, built into them, so that `encode` keeps one caller, the general
+// builder, which has it inlined.
 template <typename Context, bool kChecked>
 [[gnu::always_inline]] inline char* encode_in(char* at, const char* limit, std::string_view bytes,
                                               const LeadBytes& lead_bytes, ScanForm scans) {
@@ -874,8 +875,9 @@ template <typename Text = TextIsName>
 // `plain` bytes stand at the value's place already and stay as they are in every place, and
 // whose byte after them changes: where its value is no longer than kMostMoved, encoded once and
 // copied by fixed moves. The value itself is the link text where every byte from there becomes
-// the same piece in every place (as & does); else the link text is the same head and the rest
-// encoded, in a path of this system. The others take the general builder.
+// the same piece in every place (as & does); else, where the paths are not Windows paths, the
+// link text is the same head and the rest encoded as the link text. The others take the general
+// builder.
 [[gnu::always_inline]] inline char* encode_value(BlockBuffer& out, std::string_view name,
                                                  std::size_t plain, ScanForm scans) {
   return encode_in<AttributeValue, false>(out.data() + kImage.size() + plain,
