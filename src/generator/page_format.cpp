@@ -264,6 +264,30 @@ static_assert(stops_at_every_change<LinkText::Stops>(LinkText::pieces, true));
 // So a run that stays as it is in a path's attribute value stays in the link text too.
 static_assert(stops_at_every_change<AttributeStops>(LinkText::pieces, true));
 
+// The bytes that a path's value (on either system) and the link text write differently, with
+// $ ; = } ~ 0x7F besides, in the ranges around them: in a name without any of them every byte
+// stands in every place as the same piece, so that the value, encoded once, is the link text too.
+using DifferingStops = ByteRanges<AlsoIn::kNone, ByteRange{'|', 0x1F}, ByteRange{'"', '%'},
+                                  ByteRange{':', '?'}, ByteRange{'\\', '\\'}>;
+static_assert([] {
+  const auto same = [](const Pieces& one, const Pieces& other, std::size_t byte) {
+    if (one.sizes[byte] != other.sizes[byte]) return false;
+    for (std::size_t i = 0; i < one.sizes[byte]; ++i) {
+      if (one.bytes[byte][i] != other.bytes[byte][i]) return false;
+    }
+    return true;
+  };
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    // The link text reads a sequence of UTF-8 from every byte from 0x80 up.
+    if (DifferingStops::table[byte]) continue;
+    if (byte >= 0x80 || !same(AttributeValue::pieces, LinkText::pieces, byte) ||
+        !same(WindowsPath::pieces, LinkText::pieces, byte)) {
+      return false;
+    }
+  }
+  return true;
+}());
+
 // The pieces of every place.
 constexpr std::array<const Pieces*, 4> kAllPieces = {&AttributeValue::pieces, &WindowsPath::pieces,
                                                      &UrlValue::pieces, &LinkText::pieces};
@@ -434,10 +458,12 @@ static_assert(kBlockSlack >= 49);
 // piece, the runs of bytes that stay as they are copied at once. In a context that reads
 // characters of two bytes, the byte after one of `lead_bytes` is the second of its character.
 // Where the block may pass the largest (kChecked), each step is checked against `limit`, and
-// the bytes stop there: then it returns null, else the end of what it wrote.
+// the bytes stop there: then it returns null, else the end of what it wrote. The builders of
+// short names take encode_in, built into them, so that `encode` keeps one caller, the general
+// builder, which has it inlined.
 template <typename Context, bool kChecked>
-char* encode(char* at, const char* limit, std::string_view bytes, const LeadBytes& lead_bytes,
-             ScanForm scans) {
+[[gnu::always_inline]] inline char* encode_in(char* at, const char* limit, std::string_view bytes,
+                                              const LeadBytes& lead_bytes, ScanForm scans) {
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
   while (from != end) {
@@ -511,6 +537,11 @@ char* encode(char* at, const char* limit, std::string_view bytes, const LeadByte
     from += run;
   }
   return at;
+}
+template <typename Context, bool kChecked>
+char* encode(char* at, const char* limit, std::string_view bytes, const LeadBytes& lead_bytes,
+             ScanForm scans) {
+  return encode_in<Context, kChecked>(at, limit, bytes, lead_bytes, scans);
 }
 
 // The block under construction. Where it may pass the largest block (kChecked), every append is
@@ -733,13 +764,18 @@ constexpr PaddedPiece kPaddedEnd = padded(kEnd);
 constexpr std::size_t kMostMoved = 64;
 static_assert(kPaddedImage.size + 4 * kMostMoved + kFixedBytes + kMostMoved <= kMaxBlockSize);
 
+// What build_plain_block writes as the link text: the name once more, or the text that a
+// function writes at its place and returns the end of.
+struct TextIsName {};
+
 // The block of a name of `size` bytes that stands as it is in every place, the first time at
 // its place after kImage (written already): each piece and each copy of the name in moves of a
 // fixed width, whose bytes past their end the next one writes over. The copies are made from
-// `name` where it is `kWidth` to `2 * kWidth` bytes long, read once, else from the first.
-template <std::size_t kWidth>
+// `name` where it is `kWidth` to `2 * kWidth` bytes long, read once, else from the first. Where
+// the link text is not the name, `text` writes it.
+template <std::size_t kWidth, typename Text = TextIsName>
 [[gnu::noinline]] std::string_view build_plain_block(BlockBuffer& out, const char* name,
-                                                     std::size_t size) {
+                                                     std::size_t size, Text text = {}) {
   const char* const value = out.data() + kImage.size();
   char* at = out.data() + kImage.size() + size;
   using Bytes = std::conditional_t<kWidth == 16, byte_scan::Sixteen, std::uint64_t>;
@@ -762,9 +798,27 @@ template <std::size_t kWidth>
   at = put_padded<kPaddedLinkSource>(at + size);
   copy(at);
   at = put_padded<kPaddedText>(at + size);
-  copy(at);
-  at = put_padded<kPaddedEnd>(at + size);
+  if constexpr (std::is_same_v<Text, TextIsName>) {
+    copy(at);
+    at += size;
+  } else {
+    at = text(at);
+  }
+  at = put_padded<kPaddedEnd>(at);
   return {out.data(), static_cast<std::size_t>(at - out.data())};
+}
+
+// The block of a value of `size` bytes, up to kMostMoved, at its place after kImage, that
+// stands as it is in every place; the link text is the value, or what `text` writes.
+template <typename Text = TextIsName>
+[[gnu::always_inline]] inline std::string_view build_block_of_value(BlockBuffer& out,
+                                                                    const char* value,
+                                                                    std::size_t size,
+                                                                    Text text = {}) {
+  if (size > 32) return build_plain_block<kMostMoved>(out, value, size, text);
+  if (size >= 16) return build_plain_block<16>(out, value, size, text);
+  if (size >= 8) return build_plain_block<8>(out, value, size, text);
+  return build_plain_block<32>(out, value, size, text);
 }
 
 // The block of a name longer than kMostMoved that stays as it is in every place (as in
@@ -817,6 +871,55 @@ template <std::size_t kWidth>
   return build_entry_block_in<false>(out, name, rules, lead_bytes, scans, lead, end);
 }
 
+// The blocks of a name of up to kMostMoved bytes that build_entry_block takes, whose first
+// `plain` bytes stand at the value's place already and stay as they are in every place, and
+// whose byte after them changes: where its value is no longer than kMostMoved, encoded once and
+// copied by fixed moves. The value itself is the link text where every byte from there becomes
+// the same piece in every place (as & does); else, where the paths are not Windows paths, the
+// link text is the same head and the rest encoded as the link text. The others take the general
+// builder.
+[[gnu::always_inline]] inline char* encode_value(BlockBuffer& out, std::string_view name,
+                                                 std::size_t plain, ScanForm scans) {
+  return encode_in<AttributeValue, false>(out.data() + kImage.size() + plain,
+                                          out.data() + kMaxBlockSize, name.substr(plain),
+                                          kNoLeadBytes, scans);
+}
+static_assert(!may_pass_the_largest(kMostMoved, 0));
+
+[[gnu::noinline]] std::string_view build_same_value_block(BlockBuffer& out, std::string_view name,
+                                                          std::size_t plain, const PathRules& rules,
+                                                          const LeadBytes& lead_bytes,
+                                                          ScanForm scans) {
+  if (DifferingStops::find(scans, name.data() + plain, name.size() - plain) ==
+      name.size() - plain) {
+    const char* const value = out.data() + kImage.size();
+    const auto size = static_cast<std::size_t>(encode_value(out, name, plain, scans) - value);
+    if (size <= kMostMoved) return build_block_of_value(out, value, size);
+  }
+  return build_any_entry_block(out, name, rules, lead_bytes, scans);
+}
+
+[[gnu::noinline]] std::string_view build_changed_entry_block(
+    BlockBuffer& out, std::string_view name, std::size_t plain, const PathRules& rules,
+    const LeadBytes& lead_bytes, ScanForm scans) {
+  if (!rules.windows) {
+    const char* const value = out.data() + kImage.size();
+    const auto size = static_cast<std::size_t>(encode_value(out, name, plain, scans) - value);
+    if (size <= kMostMoved) {
+      return build_block_of_value(out, value, size, [=, &out](char* at) {
+        if (plain <= 32) {
+          move_fixed<32>(at, value);
+        } else {
+          move_fixed<64>(at, value);
+        }
+        return encode_in<LinkText, false>(at + plain, out.data() + kMaxBlockSize,
+                                          name.substr(plain), kNoLeadBytes, scans);
+      });
+    }
+  }
+  return build_any_entry_block(out, name, rules, lead_bytes, scans);
+}
+
 }  // namespace
 
 std::string_view root_of_folder(std::string_view folder) {
@@ -845,14 +948,13 @@ std::string_view build_entry_block(BlockBuffer& out, std::string_view name, cons
   if (name.size() - 1 < kMostMoved && name.front() != ' ' && name.back() != ' ' &&
       name.front() != '/' && !AttributeStops::table[byte_of(name.front())] && !is_url(name)) {
     put_padded<kPaddedImage>(out.data());
-    if (AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size()) ==
-        name.size()) {
-      const std::size_t size = name.size();
-      if (size > 32) return build_plain_block<kMostMoved>(out, name.data(), size);
-      if (size >= 16) return build_plain_block<16>(out, name.data(), size);
-      if (size >= 8) return build_plain_block<8>(out, name.data(), size);
-      return build_plain_block<32>(out, name.data(), size);
+    const std::size_t plain =
+        AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size());
+    if (plain == name.size()) return build_block_of_value(out, name.data(), name.size());
+    if (!DifferingStops::table[byte_of(name[plain])]) {
+      return build_same_value_block(out, name, plain, rules, lead_bytes, scans);
     }
+    return build_changed_entry_block(out, name, plain, rules, lead_bytes, scans);
   }
   return build_any_entry_block(out, name, rules, lead_bytes, scans);
 }

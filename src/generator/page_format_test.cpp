@@ -15,12 +15,15 @@ namespace {
 
 using namespace std::string_literals;
 
-// The block of `name`, the same in every form of the scans.
+// The block of `name`, the same in every form of the scans, each built in a buffer of bytes
+// that no block holds, so that a byte left unwritten shows.
 std::string entry_block(std::string_view name, const PathRules& rules = {},
                         const LeadBytes& lead_bytes = kNoLeadBytes) {
   static BlockBuffer buffer;
+  buffer.fill('\x01');
   const std::string block{build_entry_block(buffer, name, rules, lead_bytes, kScanForms[0])};
   for (const ScanForm form : testing::scan_forms_here()) {
+    buffer.fill('\x01');
     EXPECT_EQ(build_entry_block(buffer, name, rules, lead_bytes, form), block)
         << scan_form_name(form);
   }
@@ -135,6 +138,23 @@ TEST(PageFormat, NamesAreEncodedForTheBrowser) {
       {"sub/a.gif", "sub/a.gif", "sub/a.gif"},
       {"a&b.gif", "a&amp;b.gif", "a&amp;b.gif"},
       {"&amp;.gif", "&amp;amp;.gif", "&amp;amp;.gif"},
+      // An & after the first byte: the value of 64 bytes and of 65, an & last, a byte after it
+      // that the places write differently.
+      {"x&" + std::string(58, 'y'), "x&amp;" + std::string(58, 'y'),
+       "x&amp;" + std::string(58, 'y')},
+      {"x&" + std::string(59, 'y'), "x&amp;" + std::string(59, 'y'),
+       "x&amp;" + std::string(59, 'y')},
+      {"x&&", "x&amp;&amp;", "x&amp;&amp;"},
+      {"a&b\"c#", "a&amp;b%22c%23", "a&amp;b\"c#"},
+      // Bytes after the first that the two places write differently: the value of 64 bytes
+      // and of 65, a head of more than 32, sequences of three bytes and a lone byte.
+      {"x\xC3\xA9" + std::string(57, 'y'), "x%C3%A9" + std::string(57, 'y'),
+       "x&#xE9;" + std::string(57, 'y')},
+      {"x\xC3\xA9" + std::string(58, 'y'), "x%C3%A9" + std::string(58, 'y'),
+       "x&#xE9;" + std::string(58, 'y')},
+      {std::string(40, 'y') + "\xC3\xA9<", std::string(40, 'y') + "%C3%A9<",
+       std::string(40, 'y') + "&#xE9;&lt;"},
+      {"a\xE6\x97\xA5\x94", "a%E6%97%A5%94", "a&#x65E5;\x94"},
       {"say \"hi\".gif", "say %22hi%22.gif", "say \"hi\".gif"},
       {"#1.gif", "%231.gif", "#1.gif"},
       {"100%.gif", "100%25.gif", "100%.gif"},
