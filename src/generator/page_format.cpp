@@ -821,6 +821,14 @@ template <typename Text = TextIsName>
   return build_plain_block<32>(out, value, size, text);
 }
 
+// Whether a name that is not empty may stay as it is in every place, as far as its ends and
+// its form tell: no blank at either end, no separator at the start (which may begin another
+// host, or a path from a root), not a URL, and a first byte that a path's value keeps.
+inline bool may_stay_as_it_is(std::string_view name) {
+  return name.front() != ' ' && name.back() != ' ' && name.front() != '/' &&
+         !AttributeStops::table[byte_of(name.front())] && !is_url(name);
+}
+
 // The block of a name longer than kMostMoved that stays as it is in every place (as in
 // build_entry_block), copied to the four places as it is scanned, or an empty view where one of
 // its bytes changes; the block has room for all four where it holds the name at all.
@@ -851,8 +859,7 @@ template <typename Text = TextIsName>
   // A long name that stays as it is in every place (as a short one in build_entry_block), where
   // the block holds it.
   if (name.size() > kMostMoved && 4 * name.size() + kFixedBytes <= kMaxBlockSize &&
-      name.front() != ' ' && name.back() != ' ' && name.front() != '/' &&
-      !AttributeStops::table[byte_of(name.front())] && !is_url(name)) {
+      may_stay_as_it_is(name)) {
     const std::string_view block = build_long_plain_block(out, name, scans);
     if (!block.empty()) return block;
   }
@@ -941,12 +948,9 @@ std::string_view root_of_folder(std::string_view folder) {
 
 std::string_view build_entry_block(BlockBuffer& out, std::string_view name, const PathRules& rules,
                                    const LeadBytes& lead_bytes, ScanForm scans) {
-  // Most names are short, and every byte of them stays as it is in every place: no blank at
-  // either end, no separator at the start (which may begin another host, or a path from a
-  // root), not a URL, and none of the bytes that a path's attribute value changes, which the
-  // link text keeps too.
-  if (name.size() - 1 < kMostMoved && name.front() != ' ' && name.back() != ' ' &&
-      name.front() != '/' && !AttributeStops::table[byte_of(name.front())] && !is_url(name)) {
+  // Most names are short, and every byte of them stays as it is in every place: none of the
+  // bytes that a path's attribute value changes, which the link text keeps too.
+  if (name.size() - 1 < kMostMoved && may_stay_as_it_is(name)) {
     put_padded<kPaddedImage>(out.data());
     const std::size_t plain =
         AttributeStops::copy_until(scans, name.data(), name.size(), out.data() + kImage.size());
